@@ -1,0 +1,88 @@
+#include "generator/console.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "generator/file_output.h"
+#include "platform/platform.h"
+#include "runtime/termination.h"
+
+namespace generator {
+
+namespace {
+
+using platform::host;
+
+// The run shows its progress from row 4, column 4 with lines of up to 29
+// characters. A screen with fewer rows in its window, or too narrow for that,
+// gets plain lines instead, as does a terminal that cannot place its cursor.
+constexpr int SCREEN_MIN_WINDOW_ROWS = 4;
+constexpr int SCREEN_MIN_COLUMNS = 3 + 29;
+
+struct ConsoleState {
+    bool chosen = false;
+    bool screen = false;
+    int rows = 0;
+    int row = 0;  // the cursor, from 0
+};
+
+ConsoleState console;
+
+bool use_screen() {
+    if (!console.chosen) {
+        console.chosen = true;
+        if (runtime::termination.stdout_is_console) {
+            const platform::ScreenSize size = host().screen_size();
+            console.screen = size.rows - 1 >= SCREEN_MIN_WINDOW_ROWS && size.columns >= SCREEN_MIN_COLUMNS;
+            console.rows = size.rows;
+        }
+    }
+    return console.screen;
+}
+
+}  // namespace
+
+void clear_screen() {
+    if (!use_screen()) return;
+    host().screen_clear_window();
+    console.row = 0;
+}
+
+void locate_cursor(int row, int column) {
+    if (!use_screen()) return;
+    console.row = row - 1;
+    host().screen_set_cursor(row - 1, column - 1);
+}
+
+void print_console_line(std::string_view text) {
+    if (!use_screen()) {
+        write_standard_output_line(text);
+        return;
+    }
+    host().screen_write(text);
+    const int window_last_row = console.rows - 2;
+    if (console.row >= window_last_row) {
+        host().screen_scroll_window();
+        console.row = window_last_row;
+    } else {
+        ++console.row;
+    }
+    host().screen_set_cursor(console.row, 0);
+}
+
+std::string number_to_text(float value) {
+    char digits[32];
+    char* end = digits;
+    if (value == std::trunc(value) && std::fabs(value) < 1e7f) {
+        end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(std::fabs(value))).ptr;
+    } else {
+        end = std::to_chars(digits, digits + sizeof digits, std::fabs(value)).ptr;
+    }
+    std::string text(1, value < 0 ? '-' : ' ');
+    text.append(digits, end);
+    return text;
+}
+
+void reset_console() { console = ConsoleState{}; }
+
+}  // namespace generator

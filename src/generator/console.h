@@ -1,0 +1,25 @@
+// Console output of the run: the cleared text window and the progress line
+// on the screen, or plain lines when standard output is redirected.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace generator {
+
+// Blanks every row of the screen but the bottom one; the cursor goes to
+// row 1, column 1.
+void clear_screen();
+// Rows and columns count from 1.
+void locate_cursor(int row, int column);
+// The text at the cursor, then a line end: on the screen the cursor goes to
+// column 1 of the next row, or the window scrolls when it stands on its last
+// row; redirected, the text and CR LF go to standard output.
+void print_console_line(std::string_view text);
+
+// A sign position (blank or minus) and the decimal digits of a whole number.
+std::string number_to_text(float value);
+
+void reset_console();
+
+}  // namespace generator

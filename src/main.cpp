@@ -1,0 +1,7 @@
+#include "platform/posix_platform.h"
+#include "runtime/termination.h"
+
+int main() {
+    platform::install_host(platform::posix_platform());
+    runtime::start_program();
+}

@@ -1,0 +1,165 @@
+#include "platform/test_platform.h"
+
+#include "runtime/termination.h"
+
+namespace platform {
+
+const char* TestPlatform::environment_entry(std::string_view prefix) {
+    for (const auto& [entry, value] : environment) {
+        (void)value;
+        if (std::string_view(entry).substr(0, prefix.size()) == prefix) {
+            return entry.c_str() + prefix.size();
+        }
+    }
+    return nullptr;
+}
+
+void TestPlatform::terminate(std::uint8_t code) {
+    exit_code = code;
+    throw Terminated{code};
+}
+
+DeviceInfo TestPlatform::device_info(FileHandle handle) {
+    if (handle == STDOUT_HANDLE && stdout_console) return {true, false, true};
+    if (handle == STDIN_HANDLE && stdin_console) return {true, true, false};
+    return {};
+}
+
+bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fault** fault) {
+    ++calls;
+    log.push_back(what);
+    const auto found = faults.find(calls);
+    if (found == faults.end()) return false;
+    const Fault& f = found->second;
+    extended_error_ = f.extended_error;
+    if (fault != nullptr) *fault = &f;
+    switch (f.kind) {
+        case Fault::Kind::dos_error: result.error = f.dos_error; break;
+        case Fault::Kind::critical: result.critical = {true, f.critical_code, f.disk}; break;
+        case Fault::Kind::short_write: break;
+    }
+    return true;
+}
+
+DosResult TestPlatform::error(std::uint16_t code, std::uint8_t extended) {
+    extended_error_ = extended;
+    DosResult result;
+    result.error = code;
+    return result;
+}
+
+bool TestPlatform::disk_free_space(int drive) {
+    DosResult result;
+    if (faulted("disk free space", result)) return false;
+    return drive == 2;
+}
+
+DosResult TestPlatform::current_directory(int, std::string& path) {
+    DosResult result;
+    if (faulted("current directory", result)) return result;
+    if (!current_dir_readable) return error(DOS_PATH_NOT_FOUND, 0x03);
+    path = current_dir;
+    return result;
+}
+
+DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
+    DosResult result;
+    if (faulted("open " + path, result)) return result;
+    const auto found = files.find(path);
+    if (found == files.end()) return error(DOS_FILE_NOT_FOUND, 0x02);
+    if (found->second.read_only || found->second.directory) return error(DOS_ACCESS_DENIED, 0x05);
+    if (free_handles == 0) return error(DOS_NO_FREE_HANDLE, 0x04);
+    --free_handles;
+    handle = next_handle_++;
+    handles_[handle] = {path, 0};
+    return result;
+}
+
+DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle) {
+    DosResult result;
+    if (faulted("create " + path, result)) return result;
+    if (files.count(path) != 0 && (files[path].read_only || files[path].directory)) {
+        return error(DOS_ACCESS_DENIED, 0x05);
+    }
+    if (free_handles == 0) return error(DOS_NO_FREE_HANDLE, 0x04);
+    --free_handles;
+    files[path] = TestFile{};
+    handle = next_handle_++;
+    handles_[handle] = {path, 0};
+    return result;
+}
+
+DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::size_t count,
+                                   std::size_t& written) {
+    written = 0;
+    DosResult result;
+    const Fault* fault = nullptr;
+    const bool failing = faulted("write " + std::to_string(handle) + " " + std::to_string(count),
+                                 result, &fault);
+    if (failing && fault->kind != Fault::Kind::short_write) return result;
+    const std::size_t taken = failing ? std::min(fault->written, count) : count;
+    if (handle == STDOUT_HANDLE) {
+        standard_output.append(data, taken);
+        written = taken;
+        return {};
+    }
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return error(DOS_INVALID_HANDLE, 0x06);
+    std::string& bytes = files[open->second.path].bytes;
+    if (count == 0) {
+        bytes.resize(open->second.position);
+        return {};
+    }
+    if (bytes.size() < open->second.position + taken) bytes.resize(open->second.position + taken);
+    bytes.replace(open->second.position, taken, data, taken);
+    open->second.position += taken;
+    written = taken;
+    return {};
+}
+
+DosResult TestPlatform::close_file(FileHandle handle) {
+    DosResult result;
+    const bool failing = faulted("close " + std::to_string(handle), result);
+    // A failed close still releases the handle, as on the systems it stands for.
+    if (handles_.erase(handle) != 0) ++free_handles;
+    (void)failing;
+    return result;
+}
+
+void TestPlatform::screen_clear_window() {
+    const std::string blank(static_cast<std::size_t>(screen.columns), ' ');
+    screen_rows.resize(static_cast<std::size_t>(screen.rows), blank);
+    for (std::size_t row = 0; row + 1 < screen_rows.size(); ++row) screen_rows[row] = blank;
+    cursor_row = 0;
+    cursor_column = 0;
+}
+
+void TestPlatform::screen_set_cursor(int row, int column) {
+    cursor_row = row;
+    cursor_column = column;
+}
+
+void TestPlatform::screen_write(std::string_view text) {
+    screen_rows.resize(static_cast<std::size_t>(screen.rows), std::string(static_cast<std::size_t>(screen.columns), ' '));
+    std::string& row = screen_rows.at(static_cast<std::size_t>(cursor_row));
+    row.replace(static_cast<std::size_t>(cursor_column), text.size(), text);
+    row.resize(static_cast<std::size_t>(screen.columns));
+    cursor_column += static_cast<int>(text.size());
+}
+
+void TestPlatform::screen_scroll_window() {
+    const auto last = static_cast<std::size_t>(screen.rows - 2);
+    for (std::size_t row = 0; row < last; ++row) screen_rows[row] = screen_rows[row + 1];
+    screen_rows[last] = std::string(static_cast<std::size_t>(screen.columns), ' ');
+}
+
+int run_program(TestPlatform& backend) {
+    install_host(backend);
+    try {
+        runtime::start_program();
+    } catch (const Terminated& end) {
+        return end.exit_code;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include "runtime/messages.h"
+
+namespace runtime {
+
+std::string_view message_text(std::uint8_t number) {
+    for (const RunTimeMessage& message : RUN_TIME_MESSAGES) {
+        if (message.number == number) return message.text;
+    }
+    return UNPRINTABLE_ERROR;
+}
+
+}  // namespace runtime

@@ -1,0 +1,43 @@
+// The program's one random source: a 24-bit linear congruential generator,
+// seeded once from the time of day.
+#pragma once
+
+#include <cstdint>
+
+namespace runtime {
+
+inline constexpr std::uint32_t RANDOM_MULTIPLIER = 0x0343FD;
+inline constexpr std::uint32_t RANDOM_INCREMENT = 0x269EC3;
+inline constexpr std::uint32_t RANDOM_MODULUS = 0x1000000;
+inline constexpr std::uint32_t RANDOM_INITIAL_STATE = 0x050000;
+
+struct RandomSource {
+    std::uint32_t state = RANDOM_INITIAL_STATE;  // 24 bits
+};
+
+// The process-wide source the run draws from.
+extern RandomSource random_source;
+
+// Advances the source and returns state / 2^24, in [0, 1) and exact.
+float next_random(RandomSource& source);
+inline float next_random() { return next_random(random_source); }
+
+// Replaces bits 8 to 23 of the state with a word folded from the upper half of
+// the seed's bit pattern; the low byte stays.
+void reseed_random(RandomSource& source, double seed);
+inline void reseed_random(double seed) { reseed_random(random_source, seed); }
+
+// Local time of day in seconds, hundredths included, rounded to float.
+float seconds_since_midnight();
+// The same for a reading given as hundredths since midnight (0 to 8,639,999).
+float seconds_of_day(std::uint32_t hundredths);
+
+// (t × r1) × r2 with a 64-bit significand, rounded to double: the seed the run
+// forms from the clock and the source's first two values.
+double seed_product(float t, float r1, float r2);
+
+// Whether the seed product may use the host's extended format; without it the
+// software form gives the same results.
+void use_hardware_float(bool wanted);
+
+}  // namespace runtime

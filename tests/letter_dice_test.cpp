@@ -1,0 +1,106 @@
+#include "generator/letter_dice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using generator::draw_grid;
+using generator::draw_number;
+using generator::UsedDiceFlags;
+using testing_support::source_returning;
+
+TEST(LetterDice, CarryTheLetterCountsOfTheSet) {
+    std::map<char, int> counts;
+    for (const auto& die : generator::LETTER_DICE) {
+        for (const char face : die) ++counts[face];
+    }
+    const std::map<char, int> expected{
+        {'A', 12}, {'B', 1}, {'C', 5}, {'D', 6},  {'E', 19}, {'F', 4}, {'G', 3},
+        {'H', 5},  {'I', 11}, {'J', 1}, {'K', 1}, {'L', 5},  {'M', 4}, {'N', 11},
+        {'O', 11}, {'P', 4}, {'Q', 1}, {'R', 12}, {'S', 9},  {'T', 13}, {'U', 4},
+        {'V', 1},  {'W', 2}, {'X', 1}, {'Y', 3},  {'Z', 1}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(std::string(generator::LETTER_DICE[23].begin(), generator::LETTER_DICE[23].end()), "JKBXZQ");
+}
+
+// k is the value × 2^24. The cases lie where a product rounded to float would
+// reach the next whole number.
+TEST(DrawNumber, IsExactAtTheEdges) {
+    struct Case {
+        std::uint32_t k;
+        int n;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, generator::DIE_COUNT, 1},
+        {0, generator::FACE_COUNT, 1},
+        {0xFFFFFF, generator::DIE_COUNT, 25},
+        {0xFFFFFF, generator::FACE_COUNT, 6},
+        {671088, generator::DIE_COUNT, 1},     // just below 0.04
+        {671089, generator::DIE_COUNT, 2},     // just above 0.04
+        {5368709, generator::DIE_COUNT, 8},    // largest below 0.32
+        {13981013, generator::FACE_COUNT, 5},  // largest below 5/6
+        {13981014, generator::FACE_COUNT, 6},
+    };
+    for (const Case& c : cases) {
+        runtime::RandomSource source = source_returning(c.k);
+        EXPECT_EQ(draw_number(c.n, source), c.expected) << "k=" << c.k << " n=" << c.n;
+        EXPECT_EQ(source.state, c.k);
+    }
+}
+
+TEST(DrawNumber, MatchesIntegerFormOverWholePeriod) {
+    // (n × k) div 2^24 + 1 for every k, both n.
+    runtime::RandomSource source{0};
+    int mismatches = 0;
+    for (std::uint32_t i = 0; i < runtime::RANDOM_MODULUS; ++i) {
+        runtime::RandomSource copy = source;
+        const int die = draw_number(generator::DIE_COUNT, source);
+        const int face = draw_number(generator::FACE_COUNT, copy);
+        const std::uint64_t k = source.state;
+        if (die != static_cast<int>(k * 25 >> 24) + 1 || face != static_cast<int>(k * 6 >> 24) + 1) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DrawGrid, WorkedExampleFromTheInitialState) {
+    runtime::RandomSource source;
+    UsedDiceFlags flags;
+    const generator::GridText grid = draw_grid(1, flags, source);
+    EXPECT_EQ(std::string(grid.begin(), grid.end()), "EHNTLTAMNPOSDIRAAZYWNRTSF");
+    EXPECT_EQ(source.state, testing_support::advanced(runtime::RANDOM_INITIAL_STATE, 101));
+}
+
+TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
+    runtime::RandomSource source{0xD1577A};
+    UsedDiceFlags flags;
+    for (int day = 0; day < 40; ++day) {
+        for (int g = 1; g <= generator::GRIDS_PER_DAY; ++g) {
+            const UsedDiceFlags before = flags;
+            const generator::GridText grid = draw_grid(g, flags, source);
+            for (int other = 1; other <= generator::GRIDS_PER_DAY; ++other) {
+                if (other != g) {
+                    EXPECT_EQ(flags.used[other - 1], before.used[other - 1]);
+                }
+            }
+            EXPECT_TRUE(std::all_of(flags.used[g - 1].begin(), flags.used[g - 1].end(), [](bool f) { return f; }));
+            EXPECT_TRUE(std::all_of(grid.begin(), grid.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+            // Die 24 is the only one with B, J, K, Q, X, Z; die 13 the only V.
+            const auto rare = std::count_if(grid.begin(), grid.end(), [](char c) {
+                return std::string_view("BJKQXZ").find(c) != std::string_view::npos;
+            });
+            EXPECT_EQ(rare, 1);
+            EXPECT_LE(std::count(grid.begin(), grid.end(), 'V'), 1);
+        }
+        generator::clear_used_dice(flags);
+        EXPECT_EQ(flags.used, UsedDiceFlags{}.used);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "runtime/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/extended_float.h"
+#include "platform/test_platform.h"
+#include "test_support.h"
+
+namespace {
+
+using runtime::next_random;
+using runtime::RandomSource;
+using runtime::reseed_random;
+
+TEST(NextRandom, FollowsTheRecurrenceFromTheInitialState) {
+    struct Step {
+        std::uint32_t state;
+        float value;
+    };
+    const Step steps[] = {{0x179EC3, 0.09226626f}, {0x548E7A, 0.3302990f},
+                          {0x6F5B55, 0.4349874f}, {0x1A20C4, 0.1020625f}};
+    RandomSource source;
+    for (const Step& step : steps) {
+        const float value = next_random(source);
+        EXPECT_EQ(source.state, step.state);
+        EXPECT_EQ(value, std::ldexp(static_cast<float>(step.state), -24));
+        EXPECT_NEAR(value, step.value, 1e-7);  // the table gives seven digits
+    }
+}
+
+TEST(NextRandom, ReachesBothEndsOfItsRange) {
+    RandomSource source{0x70F641};
+    EXPECT_EQ(next_random(source), 0.0f);
+    EXPECT_EQ(source.state, 0u);
+    EXPECT_NEAR(next_random(source), 0.1508600f, 1e-7);
+    EXPECT_EQ(source.state, runtime::RANDOM_INCREMENT);
+
+    source.state = 0xBDC4EC;
+    EXPECT_EQ(next_random(source), 1.0f - 0x1p-24f);
+    EXPECT_EQ(source.state, 0xFFFFFFu);
+}
+
+TEST(NextRandom, HasFullPeriod) {
+    RandomSource source;
+    std::uint32_t steps = 0;
+    do {
+        next_random(source);
+        ++steps;
+    } while (source.state != runtime::RANDOM_INITIAL_STATE && steps <= runtime::RANDOM_MODULUS);
+    EXPECT_EQ(steps, runtime::RANDOM_MODULUS);
+}
+
+TEST(ReseedRandom, ReplacesBitsEightToTwentyThree) {
+    RandomSource source;
+    next_random(source);
+    next_random(source);
+    reseed_random(source, 0.0);
+    EXPECT_EQ(source.state, 0x00007Au);
+    EXPECT_NEAR(next_random(source), 0.7071126f, 1e-7);
+    EXPECT_EQ(source.state, 0xB50555u);
+
+    source.state = 0xABCDEF;
+    reseed_random(source, 1.0);
+    EXPECT_EQ(source.state, 0x3FF0EFu);
+    reseed_random(source, -1.0);
+    EXPECT_EQ(source.state, 0xBFF0EFu);
+}
+
+TEST(ReseedRandom, AcceptsEveryBitPattern) {
+    const double seeds[] = {INFINITY, -INFINITY, NAN, -0.0, 5e-324};
+    for (const double seed : seeds) {
+        RandomSource source{0x123456};
+        reseed_random(source, seed);
+        const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
+        EXPECT_EQ(source.state, (((high & 0xFFFF) ^ (high >> 16)) << 8) | 0x56) << seed;
+    }
+}
+
+TEST(SecondsSinceMidnight, ReadsTheHostClock) {
+    struct Reading {
+        platform::TimeOfDay clock;
+        float seconds;
+    };
+    const Reading readings[] = {{{0, 0, 0, 0}, 0.0f},
+                                {{0, 0, 0, 1}, 0.0099999998f},
+                                {{12, 34, 56, 78}, 45296.78125f},
+                                {{23, 59, 59, 99}, 86399.9921875f}};
+    platform::TestPlatform backend;
+    platform::install_host(backend);
+    for (const Reading& reading : readings) {
+        backend.clock = reading.clock;
+        EXPECT_EQ(runtime::seconds_since_midnight(), reading.seconds);
+    }
+}
+
+TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
+    const float t = runtime::seconds_of_day(4'529'678);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(t), 0x4730F0C8u);
+    RandomSource source;
+    const float r1 = next_random(source);
+    const float r2 = next_random(source);
+    const double expected_seed = std::bit_cast<double>(std::uint64_t{0x409591C29D4778B0});
+    EXPECT_EQ(platform::extended_product_software(t, r1, r2), expected_seed);
+    if (platform::HARDWARE_EXTENDED_FLOAT) {
+        EXPECT_EQ(platform::extended_product_hardware(t, r1, r2), expected_seed);
+    }
+    reseed_random(source, runtime::seed_product(t, r1, r2));
+    EXPECT_EQ(source.state, 0xD1577Au);
+    const std::uint32_t next_states[] = {0x5D0055, 0x2531C4, 0x3B1977};
+    for (const std::uint32_t state : next_states) {
+        next_random(source);
+        EXPECT_EQ(source.state, state);
+    }
+}
+
+// Every clock reading of a day: the time is the correctly rounded quotient,
+// and both forms of the seed product agree.
+TEST(Seed, BothFormsAgreeOnEveryClockReading) {
+    RandomSource source;
+    const float r1 = next_random(source);
+    const float r2 = next_random(source);
+    std::uint32_t wrong_time = 0;
+    std::uint32_t disagreements = 0;
+    for (std::uint32_t n = 0; n < 8'640'000; ++n) {
+        const float t = runtime::seconds_of_day(n);
+        // t × 100 is exact in double; no neighbour of t may lie nearer n / 100.
+        const double error = std::fabs(static_cast<double>(t) * 100.0 - n);
+        const double below = std::fabs(static_cast<double>(std::nextafter(t, 0.0f)) * 100.0 - n);
+        const double above = std::fabs(static_cast<double>(std::nextafter(t, 1e6f)) * 100.0 - n);
+        if (error > below || error > above) ++wrong_time;
+        if (platform::HARDWARE_EXTENDED_FLOAT &&
+            platform::extended_product_software(t, r1, r2) != platform::extended_product_hardware(t, r1, r2)) {
+            ++disagreements;
+        }
+    }
+    EXPECT_EQ(wrong_time, 0u);
+    EXPECT_EQ(disagreements, 0u);
+    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format to compare with";
+}
+
+// Beyond the clock's range: both signs, tiny and huge magnitudes, products
+// whose rounding at 64 bits and again at 53 matters.
+TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
+    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    auto next_float = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Any finite float: a random sign, significand and exponent.
+        const auto bits = static_cast<std::uint32_t>(x);
+        const std::uint32_t exponent = 1 + (bits >> 23 & 0xFF) % 254;
+        return std::bit_cast<float>((bits & 0x807FFFFFu) | exponent << 23);
+    };
+    int disagreements = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const float a = next_float();
+        const float b = next_float();
+        // Significands with few bits make ties at one of the two roundings.
+        const float c = i % 2 == 0 ? next_float() : std::ldexp(static_cast<float>(i % 4093 | 1), i % 40 - 20);
+        const double hardware = platform::extended_product_hardware(a, b, c);
+        const double software = platform::extended_product_software(a, b, c);
+        if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(platform::extended_product_software(-0.0f, 2.0f, 3.0f)),
+              std::bit_cast<std::uint64_t>(-0.0));
+}
+
+}  // namespace
