@@ -1,0 +1,159 @@
+// Whole runs of the program on the test backend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/test_platform.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::TestPlatform;
+
+constexpr std::uint32_t READING = 4'529'678;  // 12:34:56.78
+const std::string DAILY = "/work/DAILY.DAT";
+
+std::string progress_lines() {
+    std::string lines;
+    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
+    return lines;
+}
+
+// The sizes of the writes on handle, in order, from the backend's log.
+std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {
+    std::vector<std::size_t> sizes;
+    const std::string prefix = "write " + std::to_string(handle) + " ";
+    for (const std::string& entry : backend.log) {
+        if (entry.rfind(prefix, 0) == 0) sizes.push_back(std::stoul(entry.substr(prefix.size())));
+    }
+    return sizes;
+}
+
+TEST(DailyRun, WritesTheMonthAndItsProgressLines) {
+    TestPlatform backend;
+    ASSERT_EQ(platform::run_program(backend), 0);
+    const std::string& month = backend.files.at(DAILY).bytes;
+    EXPECT_EQ(month, testing_support::reference_month(READING));
+    ASSERT_EQ(month.size(), 5487u);
+    for (std::size_t line = 0; line < 31; ++line) {
+        const std::string_view text(month.data() + line * 177, 177);
+        EXPECT_TRUE(std::all_of(text.begin(), text.begin() + 175, [](char c) { return c >= 'A' && c <= 'Z'; }));
+        EXPECT_EQ(text.substr(175), "\r\n");
+    }
+    EXPECT_EQ(backend.standard_output, progress_lines());
+    EXPECT_EQ(backend.open_handles(), 0);
+}
+
+TEST(DailyRun, SameReadingSameMonthAndNoOtherInput) {
+    TestPlatform first;
+    TestPlatform second;
+    TestPlatform later;
+    later.clock.second = 57;  // nearby readings often fold to the same seed word
+    ASSERT_EQ(platform::run_program(first), 0);
+    ASSERT_EQ(platform::run_program(second), 0);
+    ASSERT_EQ(platform::run_program(later), 0);
+    EXPECT_EQ(first.files.at(DAILY).bytes, second.files.at(DAILY).bytes);
+    EXPECT_NE(first.files.at(DAILY).bytes, later.files.at(DAILY).bytes);
+    EXPECT_EQ(later.files.at(DAILY).bytes, testing_support::reference_month(READING + 100));
+}
+
+TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
+    TestPlatform backend;
+    ASSERT_EQ(platform::run_program(backend), 0);
+    const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 6);
+    EXPECT_EQ(opening, (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY,
+                                                  "create " + DAILY, "close 5", "open " + DAILY}));
+    std::vector<std::size_t> expected{0};
+    expected.insert(expected.end(), 31, 175);
+    expected.push_back(62);
+    EXPECT_EQ(writes_on(backend, 6), expected);
+    EXPECT_EQ(backend.log.back(), "close 6");
+}
+
+TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
+    TestPlatform backend;
+    ASSERT_EQ(platform::run_program(backend), 0);
+    // Bytes that reached the file before the progress line of day d + 1.
+    std::size_t file_bytes = 0;
+    int day = 0;
+    for (const std::string& entry : backend.log) {
+        if (entry.rfind("write 1 ", 0) == 0) {
+            if (day > 0) {
+                EXPECT_EQ(file_bytes, 175 * ((177 * day - 1) / 175)) << "after day " << day;
+            }
+            ++day;
+        } else if (entry.rfind("write 6 ", 0) == 0) {
+            file_bytes += std::stoul(entry.substr(8));
+        }
+    }
+    EXPECT_EQ(day, 31);
+    EXPECT_EQ(file_bytes, 5487u);
+}
+
+TEST(DailyRun, ReplacesALongerFileCompletely) {
+    TestPlatform backend;
+    backend.files[DAILY].bytes = std::string(10'000, 'x');
+    ASSERT_EQ(platform::run_program(backend), 0);
+    EXPECT_EQ(backend.files.at(DAILY).bytes, testing_support::reference_month(READING));
+    EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "create " + DAILY), 0);
+}
+
+std::vector<std::string> filled_screen(int rows, int columns) {
+    std::vector<std::string> screen(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '#'));
+    screen.back() = std::string(static_cast<std::size_t>(columns), 'B');
+    return screen;
+}
+
+std::string row_text(const std::string& text, int columns) {
+    std::string row = text;
+    row.resize(static_cast<std::size_t>(columns), ' ');
+    return row;
+}
+
+TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
+    TestPlatform backend;
+    backend.stdout_console = true;
+    backend.screen = {25, 80};
+    backend.screen_rows = filled_screen(25, 80);
+    ASSERT_EQ(platform::run_program(backend), 0);
+    for (int row = 0; row < 24; ++row) {
+        const std::string expected = row == 3 ? row_text("   Generating letters for Day 31", 80) : row_text("", 80);
+        EXPECT_EQ(backend.screen_rows[static_cast<std::size_t>(row)], expected) << "row " << row + 1;
+    }
+    EXPECT_EQ(backend.screen_rows[24], std::string(80, 'B'));
+    EXPECT_EQ(backend.cursor_row, 4);
+    EXPECT_EQ(backend.cursor_column, 0);
+    EXPECT_EQ(backend.standard_output, "");
+    EXPECT_TRUE(backend.screen_restored);
+}
+
+TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
+    TestPlatform backend;
+    backend.stdout_console = true;
+    backend.screen = {5, 40};
+    backend.screen_rows = filled_screen(5, 40);
+    ASSERT_EQ(platform::run_program(backend), 0);
+    const std::vector<std::string> expected{
+        row_text("   Generating letters for Day 29", 40), row_text("   Generating letters for Day 30", 40),
+        row_text("   Generating letters for Day 31", 40), row_text("", 40), std::string(40, 'B')};
+    EXPECT_EQ(backend.screen_rows, expected);
+    EXPECT_EQ(backend.cursor_row, 3);
+}
+
+// A console whose cursor cannot be placed, or too small for row 4 and the
+// longest line, gets the plain lines.
+TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
+    const platform::ScreenSize sizes[] = {{0, 0}, {4, 80}, {25, 31}};
+    for (const platform::ScreenSize size : sizes) {
+        TestPlatform backend;
+        backend.stdout_console = true;
+        backend.screen = size;
+        ASSERT_EQ(platform::run_program(backend), 0);
+        EXPECT_EQ(backend.standard_output, progress_lines()) << size.rows << "x" << size.columns;
+        EXPECT_TRUE(backend.screen_rows.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Running the built gridgen as a child process, in a directory of its own,
+// with the clock fixed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace process {
+
+struct Options {
+    std::string directory;
+    std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
+    std::vector<std::string> environment;           // added to the child's
+    std::vector<std::string> prefix;                // a command to run gridgen under
+    std::string standard_input = "/dev/null";
+    std::string standard_output;  // a path; empty: captured
+    int umask = 022;
+};
+
+struct Outcome {
+    int exit_code = -1;  // -1: ended by a signal
+    int signal = 0;
+    std::string output;  // what was captured from standard output
+};
+
+Outcome run_gridgen(const Options& options);
+
+// A fresh directory under the system's temporary directory, removed again
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Runs a shell command, returns its standard output.
+std::string shell(const std::string& command);
+
+}  // namespace process

@@ -1,0 +1,137 @@
+// The built program as a user runs it: real files, a fixed clock, standard
+// output redirected, the system calls seen through strace.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+using process::Options;
+using process::TempDir;
+
+std::string progress_lines() {
+    std::string lines;
+    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
+    return lines;
+}
+
+TEST(Process, WritesTheMonthOfTheClockReading) {
+    struct Reading {
+        const char* clock;
+        std::uint32_t hundredths;
+    };
+    const Reading readings[] = {{"2026-03-01 00:00:00.00", 0},
+                                {"2026-03-01 09:06:08.00", 3'276'800},
+                                {"2026-07-15 12:34:56.78", 4'529'678},
+                                {"2026-12-31 23:59:59.99", 8'639'999}};
+    for (const Reading& reading : readings) {
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        options.clock = reading.clock;
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 0) << reading.clock;
+        EXPECT_EQ(outcome.output, progress_lines());
+        const std::string month = process::read_file(dir.file("DAILY.DAT"));
+        EXPECT_EQ(month.size(), 5487u);
+        EXPECT_EQ(month, testing_support::reference_month(reading.hundredths)) << reading.clock;
+        EXPECT_EQ(month.find('\x1a'), std::string::npos);
+    }
+}
+
+TEST(Process, SameReadingGivesTheSameFile) {
+    TempDir first;
+    TempDir second;
+    Options options;
+    options.directory = first.path();
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    options.directory = second.path();
+    options.clock = "2027-01-02 12:34:56.78";  // another day, the same time of day
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    EXPECT_EQ(process::read_file(first.file("DAILY.DAT")), process::read_file(second.file("DAILY.DAT")));
+}
+
+TEST(Process, ReplacesALongerFileAndKeepsItsPermissions) {
+    TempDir dir;
+    process::write_file(dir.file("DAILY.DAT"), std::string(20'000, 'x'));
+    chmod(dir.file("DAILY.DAT").c_str(), 0600);
+    Options options;
+    options.directory = dir.path();
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), testing_support::reference_month(4'529'678));
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("DAILY.DAT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(Process, NewFileFollowsTheUmask) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.umask = 027;
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("DAILY.DAT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(Process, RedirectedToAFileGetsOnlyTheProgressLines) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.standard_output = dir.file("out.txt");
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    EXPECT_EQ(process::read_file(dir.file("out.txt")), progress_lines());
+}
+
+// What the file and standard output receive, call by call.
+TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.prefix = {"strace", "-o", dir.file("trace"), "-e", "trace=openat,ftruncate,write,close", "-e",
+                      "signal=none"};
+    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+    std::istringstream trace(process::read_file(dir.file("trace")));
+    std::vector<std::string> file_calls;
+    std::vector<std::string> output_writes;
+    std::string fd = "none";
+    std::string opened_fd = "none";
+    const std::regex open_daily(R"(^openat\(AT_FDCWD, "[^"]*/DAILY\.DAT", ([A-Z_|]+)(, 0666)?\) = (-?\d+).*)");
+    const std::regex write_call(R"(^write\((\d+), .*, (\d+)\) += (\d+)$)");
+    for (std::string line; std::getline(trace, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, open_daily)) {
+            file_calls.push_back("open " + match[1].str() + (match[3] == "-1" ? " fails" : ""));
+            if (match[3] != "-1") fd = opened_fd = match[3];
+        } else if (line.rfind("ftruncate(" + fd + ",", 0) == 0) {
+            file_calls.push_back(line.substr(0, line.find(')') + 1));
+        } else if (std::regex_match(line, match, write_call)) {
+            if (match[1] == fd) file_calls.push_back("write " + match[2].str());
+            if (match[1] == "1") output_writes.push_back(match[2]);
+        } else if (line.rfind("close(" + fd + ")", 0) == 0) {
+            file_calls.push_back("close");
+            fd = "closed";
+        }
+    }
+    std::vector<std::string> expected{"open O_WRONLY|O_CLOEXEC fails", "open O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC",
+                                      "close", "open O_WRONLY|O_CLOEXEC"};
+    expected.push_back("ftruncate(" + opened_fd + ", 0)");
+    expected.insert(expected.end(), 31, "write 175");
+    expected.push_back("write 62");
+    expected.push_back("close");
+    EXPECT_EQ(file_calls, expected);
+    std::vector<std::string> line_writes;
+    for (int day = 1; day <= 31; ++day) line_writes.push_back(day < 10 ? "30" : "31");
+    EXPECT_EQ(output_writes, line_writes);
+}
+
+}  // namespace

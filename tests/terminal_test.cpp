@@ -1,0 +1,148 @@
+// The built program on a real terminal: a tmux pane of a fixed size, filled
+// beforehand, read back with capture-pane.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using process::shell;
+using process::TempDir;
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// One tmux server and session of its own, running a script that fills the
+// screen, waits for the test to start watching, runs gridgen and notes how
+// it ended.
+class Pane {
+public:
+    Pane(int columns, int rows, const std::string& term) {
+        static int sessions = 0;
+        socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+        std::ostringstream script;
+        script << "cd " << quoted(dir_.path()) << " || exit 1\n"
+               << "stty -g > stty.before\n"
+               << "i=1; while [ $i -lt " << rows << " ]; do printf 'fill%02d\\n' $i; i=$((i+1)); done\n"
+               << "printf bottom-row\n"
+               << "while [ ! -f go ]; do sleep 0.05; done\n"
+               << "env " << (term.empty() ? "-u TERM" : "TERM=" + term)
+               << " TZ=UTC LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
+               << "echo $? > rc.part\n"
+               << "stty -g > stty.after\n"
+               << "mv rc.part rc\n"
+               << "while [ ! -f more ]; do sleep 0.05; done\n"
+               << "printf '\\n\\n\\n\\n\\n\\nend'; touch more.done\n"
+               << "sleep 600\n";
+        process::write_file(dir_.file("script"), script.str());
+        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " sh " +
+             quoted(dir_.file("script")));
+        tmux("pipe-pane -o " + quoted("cat > " + dir_.file("raw")));
+        process::write_file(dir_.file("go"), "");
+    }
+
+    ~Pane() { tmux("kill-server"); }
+
+    // Waits for gridgen to end and returns its exit code.
+    int wait() {
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("rc")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string rc = process::read_file(dir_.file("rc"));
+        return rc.empty() ? -1 : std::stoi(rc);
+    }
+
+    // Lets the script print six more line ends after gridgen has ended.
+    void print_more_lines() {
+        process::write_file(dir_.file("more"), "");
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("more.done")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    std::vector<std::string> screen() {
+        std::istringstream text(tmux("capture-pane -p"));
+        std::vector<std::string> rows;
+        for (std::string row; std::getline(text, row);) rows.push_back(row);
+        return rows;
+    }
+
+    std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
+
+    // What gridgen wrote to the terminal, from after the screen was filled.
+    std::string output() {
+        const std::string raw = process::read_file(dir_.file("raw"));
+        return raw.substr(raw.find("bottom-row") == std::string::npos ? 0 : raw.find("bottom-row") + 10);
+    }
+
+    bool terminal_settings_kept() {
+        const std::string before = process::read_file(dir_.file("stty.before"));
+        return !before.empty() && before == process::read_file(dir_.file("stty.after"));
+    }
+
+private:
+    std::string tmux(const std::string& command) { return shell("tmux -L " + socket_ + " " + command + " 2>&1"); }
+
+    TempDir dir_;
+    std::string socket_;
+};
+
+std::vector<std::string> blank_rows(int count) { return std::vector<std::string>(static_cast<std::size_t>(count)); }
+
+TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
+    Pane pane(80, 24, "screen");
+    ASSERT_EQ(pane.wait(), 0);
+    std::vector<std::string> expected = blank_rows(23);
+    expected[3] = "   Generating letters for Day 31";
+    expected.push_back("bottom-row");
+    EXPECT_EQ(pane.screen(), expected);
+    EXPECT_EQ(pane.cursor(), "0,4\n");
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
+TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
+    Pane pane(40, 5, "screen");
+    ASSERT_EQ(pane.wait(), 0);
+    const std::vector<std::string> expected{"   Generating letters for Day 29", "   Generating letters for Day 30",
+                                            "   Generating letters for Day 31", "", "bottom-row"};
+    EXPECT_EQ(pane.screen(), expected);
+    EXPECT_EQ(pane.cursor(), "0,3\n");
+    EXPECT_TRUE(pane.terminal_settings_kept());
+    // The scroll region is put back: later output scrolls the bottom row away.
+    pane.print_more_lines();
+    const std::vector<std::string> after = pane.screen();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
+    EXPECT_EQ(after.back(), "end");
+}
+
+// No usable cursor or too small a screen: plain lines, no control sequences.
+TEST(Terminal, PlainLinesWhereTheCursorCannotBePlaced) {
+    struct Case {
+        int columns;
+        int rows;
+        const char* term;
+    };
+    const Case cases[] = {{80, 24, ""}, {80, 24, "dumb"}, {80, 24, "no-such-terminal"}, {80, 4, "screen"},
+                          {31, 24, "screen"}};
+    for (const Case& c : cases) {
+        Pane pane(c.columns, c.rows, c.term);
+        ASSERT_EQ(pane.wait(), 0) << c.term;
+        const std::string output = pane.output();
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.term << " " << c.rows;
+        std::string lines;
+        for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\r\n";
+        EXPECT_EQ(output, lines) << "TERM=" << c.term << " " << c.columns << "x" << c.rows;
+    }
+}
+
+}  // namespace
