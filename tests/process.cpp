@@ -15,7 +15,11 @@
 namespace process {
 
 Outcome run_gridgen(const Options& options) {
+    // faketime comes in by LD_PRELOAD, which AddressSanitizer would refuse.
     std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC", "LD_PRELOAD=" FAKETIME_LIBRARY,
+                                 // LeakSanitizer cannot work under ptrace (strace).
+                                 std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                                     (options.prefix.empty() ? "" : ":detect_leaks=0"),
                                  "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1"};
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     std::vector<std::string> argv = options.prefix;

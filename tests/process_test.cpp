@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,18 +104,25 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     std::vector<std::string> output_writes;
     std::string fd = "none";
     std::string opened_fd = "none";
-    const std::regex open_daily(R"(^openat\(AT_FDCWD, "[^"]*/DAILY\.DAT", ([A-Z_|]+)(, 0666)?\) = (-?\d+).*)");
-    const std::regex write_call(R"(^write\((\d+), .*, (\d+)\) += (\d+)$)");
+    auto result_of = [](const std::string& line) { return line.substr(line.rfind(" = ") + 3); };
     for (std::string line; std::getline(trace, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, open_daily)) {
-            file_calls.push_back("open " + match[1].str() + (match[3] == "-1" ? " fails" : ""));
-            if (match[3] != "-1") fd = opened_fd = match[3];
+        const std::size_t name = line.find("/DAILY.DAT\", ");
+        if (line.rfind("openat(", 0) == 0 && name != std::string::npos) {
+            const std::size_t flags = name + std::string_view("/DAILY.DAT\", ").size();
+            const std::string result = result_of(line);
+            const bool failed = result.rfind("-1", 0) == 0;
+            file_calls.push_back("open " + line.substr(flags, line.find_first_of(",)", flags) - flags) +
+                                 (failed ? " fails" : ""));
+            if (!failed) fd = opened_fd = result;
         } else if (line.rfind("ftruncate(" + fd + ",", 0) == 0) {
             file_calls.push_back(line.substr(0, line.find(')') + 1));
-        } else if (std::regex_match(line, match, write_call)) {
-            if (match[1] == fd) file_calls.push_back("write " + match[2].str());
-            if (match[1] == "1") output_writes.push_back(match[2]);
+        } else if (line.rfind("write(", 0) == 0) {
+            const std::string target = line.substr(6, line.find(',') - 6);
+            const std::size_t end_of_call = line.rfind(") = ");
+            const std::size_t count = line.rfind(", ", end_of_call) + 2;
+            const std::string size = line.substr(count, end_of_call - count);
+            if (target == fd) file_calls.push_back("write " + size);
+            if (target == "1") output_writes.push_back(size);
         } else if (line.rfind("close(" + fd + ")", 0) == 0) {
             file_calls.push_back("close");
             fd = "closed";

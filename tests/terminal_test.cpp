@@ -36,7 +36,7 @@ public:
                << "printf bottom-row\n"
                << "while [ ! -f go ]; do sleep 0.05; done\n"
                << "env " << (term.empty() ? "-u TERM" : "TERM=" + term)
-               << " TZ=UTC LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
+               << " TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
                << "mv rc.part rc\n"
