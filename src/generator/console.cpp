@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "generator/file_output.h"
 #include "platform/platform.h"
@@ -71,15 +72,19 @@ void print_console_line(std::string_view text) {
 }
 
 std::string number_to_text(float value) {
-    char digits[32];
-    char* end = digits;
-    if (value == std::trunc(value) && std::fabs(value) < 1e7f) {
-        end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(std::fabs(value))).ptr;
-    } else {
-        end = std::to_chars(digits, digits + sizeof digits, std::fabs(value)).ptr;
-    }
     std::string text(1, value < 0 ? '-' : ' ');
-    text.append(digits, end);
+    const float magnitude = std::fabs(value);
+    if (magnitude == std::trunc(magnitude) && magnitude < 1e7f) {
+        char digits[8];
+        char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
+        text.append(digits, end);
+    } else {
+        // The run shows day numbers only; anything else gets seven
+        // significant digits.
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.7G", static_cast<double>(magnitude));
+        text.append(digits, static_cast<std::size_t>(length));
+    }
     return text;
 }
 

@@ -18,14 +18,6 @@ const std::array<std::array<char, FACE_COUNT>, DIE_COUNT> LETTER_DICE{{
     {'T', 'T', 'T', 'O', 'E', 'M'},
 }};
 
-int draw_number(int n, runtime::RandomSource& source) {
-    // The product must be exact: a 24-bit value times n needs at most 29 bits,
-    // which a double holds. A float product would round some values just
-    // below a whole number up to it.
-    const double product = static_cast<double>(runtime::next_random(source)) * n;
-    return static_cast<int>(product) + 1;
-}
-
 GridText draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source) {
     auto& used = flags.used[g - 1];
     GridText text{};

@@ -24,7 +24,13 @@ struct UsedDiceFlags {
 using GridText = std::array<char, LETTERS_PER_GRID>;
 
 // A whole number from 1 to n out of one random value.
-int draw_number(int n, runtime::RandomSource& source);
+inline int draw_number(int n, runtime::RandomSource& source) {
+    // The product must be exact: a 24-bit value times n needs at most 29 bits,
+    // which a double holds. A float product would round some values just
+    // below a whole number up to it.
+    const double product = static_cast<double>(runtime::next_random(source)) * n;
+    return static_cast<int>(product) + 1;
+}
 
 // Grid g (1 to GRIDS_PER_DAY) of the day; set g of flags must be clear and is
 // full afterwards. Per letter: die attempts until a free die comes up, then

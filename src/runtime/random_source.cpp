@@ -13,11 +13,6 @@ namespace {
 bool hardware_float = platform::HARDWARE_EXTENDED_FLOAT;
 }
 
-float next_random(RandomSource& source) {
-    source.state = (source.state * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS;
-    return static_cast<float>(source.state) * 0x1p-24f;
-}
-
 void reseed_random(RandomSource& source, double seed) {
     const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
     const std::uint32_t word = (high & 0xFFFFu) ^ (high >> 16);

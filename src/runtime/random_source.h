@@ -19,7 +19,10 @@ struct RandomSource {
 extern RandomSource random_source;
 
 // Advances the source and returns state / 2^24, in [0, 1) and exact.
-float next_random(RandomSource& source);
+inline float next_random(RandomSource& source) {
+    source.state = (source.state * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS;
+    return static_cast<float>(source.state) * 0x1p-24f;
+}
 inline float next_random() { return next_random(random_source); }
 
 // Replaces bits 8 to 23 of the state with a word folded from the upper half of
