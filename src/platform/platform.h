@@ -77,6 +77,10 @@ struct DosResult {
 using FileHandle = int;
 inline constexpr FileHandle STDIN_HANDLE = 0;
 inline constexpr FileHandle STDOUT_HANDLE = 1;
+inline constexpr FileHandle STDERR_HANDLE = 2;
+
+// What taking the program's memory at start-up can meet.
+enum class MemorySetUp { ok, arena_damaged, invalid_block, no_stack_space };
 
 struct DeviceInfo {
     bool character_device = false;
@@ -103,6 +107,7 @@ public:
     // Whether the floating-point hardware has a 64-bit significand.
     virtual bool has_extended_float() = 0;
     [[noreturn]] virtual void terminate(std::uint8_t exit_code) = 0;
+    virtual MemorySetUp set_up_memory() = 0;
 
     // Ctrl-C and Ctrl-Break stop nothing between these two calls.
     virtual void ignore_interrupts() = 0;
@@ -116,7 +121,8 @@ public:
     // Opens an existing file for writing only, content in place.
     virtual DosResult open_file(const std::string& path, FileHandle& handle) = 0;
     virtual DosResult create_file(const std::string& path, FileHandle& handle) = 0;
-    // Writing zero bytes cuts the file at its current position.
+    // Writing zero bytes cuts the file at its current position. Screen output
+    // not yet shown goes out before anything written to standard output.
     virtual DosResult write_file(FileHandle handle, const char* data, std::size_t count,
                                  std::size_t& written) = 0;
     virtual DosResult close_file(FileHandle handle) = 0;

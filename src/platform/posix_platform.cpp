@@ -90,6 +90,9 @@ public:
 
     bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT; }
 
+    // The system gives memory as it is used; nothing is taken in advance.
+    MemorySetUp set_up_memory() override { return MemorySetUp::ok; }
+
     [[noreturn]] void terminate(std::uint8_t exit_code) override {
         flush_screen();
         std::exit(exit_code);
@@ -141,6 +144,7 @@ public:
     DosResult write_file(FileHandle handle, const char* data, std::size_t count,
                          std::size_t& written) override {
         written = 0;
+        if (handle == STDOUT_HANDLE) flush_screen();
         if (count == 0) {
             const off_t position = lseek(handle, 0, SEEK_CUR);
             if (position < 0 || ftruncate(handle, position) != 0) return fail(errno, is_disk(handle));

@@ -98,8 +98,8 @@ DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::siz
                                  result, &fault);
     if (failing && fault->kind != Fault::Kind::short_write) return result;
     const std::size_t taken = failing ? std::min(fault->written, count) : count;
-    if (handle == STDOUT_HANDLE) {
-        standard_output.append(data, taken);
+    if (handle == STDOUT_HANDLE || handle == STDERR_HANDLE) {
+        (handle == STDOUT_HANDLE ? standard_output : standard_error).append(data, taken);
         written = taken;
         return {};
     }

@@ -66,6 +66,7 @@ public:
     int calls = 0;                    // fallible calls made
     std::vector<std::string> log;     // one entry per fallible call
     std::string standard_output;      // bytes written to handle 1
+    std::string standard_error;       // bytes written to handle 2
     std::vector<std::string> screen_rows;
     int cursor_row = 0;
     int cursor_column = 0;
@@ -81,6 +82,8 @@ public:
     TimeOfDay time_of_day() override { return clock; }
     const char* environment_entry(std::string_view prefix) override;
     bool has_extended_float() override { return extended_float; }
+    MemorySetUp memory = MemorySetUp::ok;
+    MemorySetUp set_up_memory() override { return memory; }
     [[noreturn]] void terminate(std::uint8_t code) override;
     void ignore_interrupts() override { interrupts_ignored = true; }
     void restore_interrupts() override { interrupts_ignored = false; }

@@ -16,12 +16,14 @@ namespace {
 
 using platform::host;
 
-// Direct console output: follows a redirection of standard output. A report
-// that cannot be written has nowhere else to go, so a failure is passed over.
-void write_console(std::string_view text) {
+// Direct console output: follows a redirection of standard output. Whether
+// all of it got there.
+bool write_to(platform::FileHandle handle, std::string_view text) {
     std::size_t written = 0;
-    host().write_file(platform::STDOUT_HANDLE, text.data(), text.size(), written);
+    return host().write_file(handle, text.data(), text.size(), written).ok() && written == text.size();
 }
+
+void write_console(std::string_view text) { write_to(platform::STDOUT_HANDLE, text); }
 
 char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xFu]; }
 
@@ -40,7 +42,9 @@ void write_report(std::uint8_t number) {
     line.push_back(':');
     append_hex_word(line, static_cast<std::uint16_t>(termination.call_site));
     line += "\r\n";
-    write_console(line);
+    // A report that standard output refuses (a full disk, a reader gone) is
+    // not lost: it goes to standard error.
+    if (!write_to(platform::STDOUT_HANDLE, line)) write_to(platform::STDERR_HANDLE, line);
 }
 
 void note_failure(std::uint8_t number) {
@@ -63,6 +67,14 @@ void put_back() {
     host().restore_screen();
     if (termination.interrupts_replaced) host().restore_interrupts();
     termination.interrupts_replaced = false;
+}
+
+// A failure before the run starts: the text alone, then the end.
+[[noreturn]] void report_set_up_failure(std::string_view text) {
+    write_console(text);
+    put_back();
+    // Nothing was done, which is no success: the process says so.
+    platform::terminate_process(EXIT_CODE_FAILURE);
 }
 
 [[noreturn]] void report_start_up_failure() {
@@ -106,6 +118,13 @@ void clear_program_data() {
 
     host().ignore_interrupts();
     termination.interrupts_replaced = true;
+
+    switch (host().set_up_memory()) {
+        case platform::MemorySetUp::ok: break;
+        case platform::MemorySetUp::arena_damaged: report_set_up_failure(SET_UP_ARENA_ERROR);
+        case platform::MemorySetUp::invalid_block: report_set_up_failure(SET_UP_FAR_HEAP);
+        case platform::MemorySetUp::no_stack_space: report_set_up_failure(SET_UP_STACK);
+    }
 
     const platform::DeviceInfo out = host().device_info(platform::STDOUT_HANDLE);
     const platform::DeviceInfo in = host().device_info(platform::STDIN_HANDLE);

@@ -1,0 +1,280 @@
+// Failures of a whole run on the test backend: every report, exit code and
+// what DAILY.DAT holds afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/test_platform.h"
+#include "runtime/messages.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::Fault;
+using platform::TestPlatform;
+
+const std::string DAILY = "/work/DAILY.DAT";
+const std::string MONTH = testing_support::reference_month(4'529'678);
+
+std::string report(std::string_view message, const char* offset) {
+    return "\r\n" + std::string(message) + " in module GRIDGEN  at address 0001:" + offset + "\r\n";
+}
+
+// The index of the n-th call (from 1) whose log entry starts with prefix.
+int call_index(const std::vector<std::string>& log, const std::string& prefix, int n = 1) {
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind(prefix, 0) == 0 && --n == 0) return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+std::vector<std::string> clean_log(bool existing_file) {
+    TestPlatform backend;
+    if (existing_file) backend.files[DAILY].bytes = "old";
+    platform::run_program(backend);
+    return backend.log;
+}
+
+struct Case {
+    const char* what;
+    const char* call;  // log prefix of the call that fails
+    int occurrence;
+    Fault fault;
+    bool existing_file;
+    std::string_view message;
+    const char* offset;
+};
+
+// The error number each failure becomes, and the call site reported.
+TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
+    using platform::CRIT_NOT_READY;
+    const Case cases[] = {
+        {"drive not valid", "disk free space", 1, Fault::error(15, 0x0F), false, "Device unavailable", "0020"},
+        {"directory unreadable", "current directory", 1, Fault::error(3, 0x03), false, "Device unavailable", "0020"},
+        {"path not found", "open", 1, Fault::error(3, 0x03), true, "Path not found", "0020"},
+        {"no free handle", "open", 1, Fault::error(4, 0x04), true, "Too many files", "0020"},
+        {"read-only file", "open", 1, Fault::error(5, 0x05), true, "Path/File access error", "0020"},
+        {"sharing violation", "open", 1, Fault::error(5, 0x20), true, "Permission denied", "0020"},
+        {"lock violation", "open", 1, Fault::error(5, 0x21), true, "Permission denied", "0020"},
+        {"other open error", "open", 1, Fault::error(15, 0x0F), true, "Too many files", "0020"},
+        {"directory full", "create", 1, Fault::error(5, 0x52), false, "Too many files", "0020"},
+        {"create refused", "create", 1, Fault::error(5, 0x05), false, "Path/File access error", "0020"},
+        {"create not found", "create", 1, Fault::error(2, 0x02), false, "File not found", "0020"},
+        {"create path not found", "create", 1, Fault::error(3, 0x03), false, "Too many files", "0020"},
+        {"re-open not found", "open", 2, Fault::error(2, 0x02), false, "File not found", "0020"},
+        {"re-open refused", "open", 2, Fault::error(5, 0x05), false, "Path/File access error", "0020"},
+        {"cut refused", "write 6 0", 1, Fault::error(5, 0x05), false, "Path/File access error", "0050"},
+        {"write locked", "write 6 175", 3, Fault::error(5, 0x21), false, "Permission denied", "0050"},
+        {"disk full", "write 6 175", 3, Fault::short_write(100), false, "Disk full", "0050"},
+        {"disk full at the close", "write 6 62", 1, Fault::short_write(0), false, "Disk full", "0060"},
+        {"close refused", "close 6", 1, Fault::error(5, 0x05), false, "Path/File access error", "0060"},
+        {"write-protected", "write 6 175", 1, Fault::critical_error(0x00, true), false, "Permission denied", "0050"},
+        {"unit not recognised", "open", 1, Fault::critical_error(0x01, true), false, "Device unavailable", "0020"},
+        {"out of paper", "write 1", 1, Fault::critical_error(0x09, false), false, "Out of paper", "0040"},
+        {"write fault", "write 6 175", 1, Fault::critical_error(0x0A, true), false, "Device fault", "0050"},
+        {"drive not ready", "write 6 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready", "0050"},
+        {"device not ready", "write 1", 4, Fault::critical_error(CRIT_NOT_READY, false), false, "Device timeout", "0040"},
+        {"medium not recognised", "open", 1, Fault::critical_error(0x07, true), false, "Disk-media error", "0020"},
+        {"character device medium", "write 1", 1, Fault::critical_error(0x07, false), false, "Device I/O error", "0040"},
+        {"general failure", "close 6", 1, Fault::critical_error(0x0C, true), false, "Device I/O error", "0060"},
+        {"redirected output full", "write 1", 2, Fault::short_write(3), false, "Disk full", "0040"},
+        {"redirected output refused", "write 1", 2, Fault::error(5, 0x05), false, "Path/File access error", "0040"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> log = clean_log(c.existing_file);
+        TestPlatform backend;
+        if (c.existing_file) backend.files[DAILY].bytes = "old";
+        const int index = call_index(log, c.call, c.occurrence);
+        ASSERT_GT(index, 0) << c.what;
+        backend.faults[index] = c.fault;
+        EXPECT_EQ(platform::run_program(backend), 255) << c.what;
+        const std::string expected = report(c.message, c.offset);
+        const std::string& out = backend.standard_output;
+        EXPECT_EQ(out.substr(out.size() < expected.size() ? 0 : out.size() - expected.size()), expected) << c.what;
+        EXPECT_EQ(backend.open_handles(), 0) << c.what;
+        EXPECT_FALSE(backend.interrupts_ignored) << c.what;
+    }
+}
+
+TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
+    const std::vector<std::string> log = clean_log(false);
+    TestPlatform backend;
+    backend.faults[call_index(log, "write 6 175")] = Fault::critical_error(0x00, true);
+    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "reset disks"), 1);
+
+    TestPlatform sharing;
+    Fault fault = Fault::critical_error(0x0C, true);
+    fault.extended_error = 0x20;
+    sharing.faults[call_index(log, "write 6 175")] = fault;
+    EXPECT_EQ(platform::run_program(sharing), 255);
+    EXPECT_NE(sharing.standard_output.find(report("Permission denied", "0050")), std::string::npos);
+}
+
+// Every fallible call of a whole run, failing in each way it can: the run
+// always ends with one report and exit code 255, every file closed, and the
+// file holds what was promised.
+TEST(RunTimeError, FaultSweepOverEveryCall) {
+    const Fault faults[] = {Fault::error(5, 0x05), Fault::error(5, 0x20), Fault::critical_error(0x02, true),
+                            Fault::critical_error(0x0A, false), Fault::short_write(0), Fault::short_write(7)};
+    for (const bool existing : {false, true}) {
+        const std::vector<std::string> log = clean_log(existing);
+        const auto last_close = static_cast<int>(log.size());  // the run's own close ends the log
+        ASSERT_EQ(log.back().rfind("close ", 0), 0u);
+        for (int index = 1; index <= static_cast<int>(log.size()); ++index) {
+            const std::string& call = log[static_cast<std::size_t>(index - 1)];
+            const bool progress_write = call.rfind("write 1 ", 0) == 0;
+            const bool any_write = call.rfind("write ", 0) == 0;
+            const bool cut = any_write && !progress_write && call.substr(call.size() - 2) == " 0";
+            const bool file_write = any_write && !progress_write && !cut;
+            for (const Fault& fault : faults) {
+                if (fault.kind == Fault::Kind::short_write && (!any_write || cut)) continue;
+                TestPlatform backend;
+                if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
+                backend.faults[index] = fault;
+                const std::string where = call + " (call " + std::to_string(index) + ")";
+                ASSERT_EQ(platform::run_program(backend), 255) << where;
+                EXPECT_EQ(backend.open_handles(), 0) << where;
+                // One report line, at the end of standard output.
+                const std::string& out = backend.standard_output;
+                const std::size_t start = out.rfind("\r\n", out.size() - 3);
+                ASSERT_NE(start, std::string::npos) << where;
+                EXPECT_NE(out.find(" in module GRIDGEN  at address 0001:00", start), std::string::npos) << where;
+
+                // What the file holds: the blocks and lines written before.
+                int blocks_before = 0;
+                int days_shown = 0;
+                for (int i = 1; i <= index; ++i) {
+                    const std::string& earlier = log[static_cast<std::size_t>(i - 1)];
+                    if (i < index && earlier.size() > 4 && earlier.substr(earlier.size() - 4) == " 175") ++blocks_before;
+                    if (earlier.rfind("write 1 ", 0) == 0) ++days_shown;
+                }
+                const auto found = backend.files.find(DAILY);
+                const std::string bytes = found == backend.files.end() ? "" : found->second.bytes;
+                const std::string untouched = existing ? std::string(6000, 'x') : "";
+                if (progress_write) {
+                    // Exactly the complete day lines before the failing one.
+                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(days_shown - 1) * 177)) << where;
+                } else if (cut) {
+                    EXPECT_EQ(bytes, untouched) << where;  // nothing more is written
+                } else if (file_write && fault.kind == Fault::Kind::short_write) {
+                    // Every block before, and what the system took of this one.
+                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175 + fault.written))
+                        << where;
+                } else if (file_write) {
+                    // The failing block is lost and nothing after it is written.
+                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175)) << where;
+                } else if (index == last_close) {
+                    EXPECT_EQ(bytes, MONTH) << where;
+                } else {
+                    EXPECT_EQ(bytes, untouched) << where;  // a failed open writes nothing
+                }
+            }
+        }
+    }
+}
+
+TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
+    const std::vector<std::string> log = clean_log(false);
+    TestPlatform backend;
+    const int index = call_index(log, "write 1", 5);
+    backend.faults[index] = Fault::short_write(0);      // the progress line
+    backend.faults[index + 1] = Fault::short_write(0);  // the report
+    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(backend.standard_error, report("Disk full", "0040"));
+    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 4 * 177));
+}
+
+TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
+    struct Consoles {
+        bool in;
+        bool out;
+        int waits;
+    };
+    const Consoles cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}, {false, false, 0}};
+    for (const Consoles& c : cases) {
+        TestPlatform backend;
+        backend.stdin_console = c.in;
+        backend.stdout_console = c.out;
+        backend.files[DAILY] = {"old", true};
+        EXPECT_EQ(platform::run_program(backend), 255);
+        EXPECT_EQ(backend.keys_waited, c.waits);
+        const std::string expected = report("Path/File access error", "0020") +
+                                     (c.waits == 1 ? "\r\nHit any key to return to system\r\n" : "");
+        EXPECT_EQ(backend.standard_output, expected) << c.in << c.out;
+        EXPECT_EQ(backend.files.at(DAILY).bytes, "old");
+    }
+}
+
+TEST(RunTimeError, MessageTexts) {
+    EXPECT_EQ(runtime::message_text(61), "Disk full");
+    EXPECT_EQ(runtime::message_text(75), "Path/File access error");
+    for (const int number : {0, 1, 52, 200, 255}) {
+        EXPECT_EQ(runtime::message_text(static_cast<std::uint8_t>(number)), "Unprintable error") << number;
+    }
+}
+
+TEST(StartUp, DosVersions) {
+    struct Version {
+        platform::DosVersion version;
+        int exit_code;
+        std::string output;
+        bool runs;
+    };
+    const Version versions[] = {
+        {{1, 25}, 0, "", false},
+        {{2, 0}, 255, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required", false},
+        {{2, 9}, 255, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required", false},
+        {{2, 10}, 255, report("Feature unavailable", "0020"), true},
+        {{2, 11}, 255, report("Feature unavailable", "0020"), true},
+        {{3, 0}, 0, "", true},
+    };
+    for (const Version& v : versions) {
+        TestPlatform backend;
+        backend.version = v.version;
+        backend.stdout_console = true;  // progress on the screen, so standard output shows only reports
+        backend.screen = {25, 80};
+        backend.files[DAILY].bytes = "old";
+        EXPECT_EQ(platform::run_program(backend), v.exit_code);
+        EXPECT_EQ(backend.standard_output, v.output);
+        EXPECT_EQ(backend.files.at(DAILY).bytes, v.exit_code == 0 && v.runs ? MONTH : "old");
+        EXPECT_EQ(!backend.screen_rows.empty(), v.runs) << "the screen is cleared once the run begins";
+        EXPECT_FALSE(backend.interrupts_ignored);
+    }
+}
+
+TEST(StartUp, SetUpFailuresGiveTheTextAlone) {
+    const std::pair<platform::MemorySetUp, std::string> cases[] = {
+        {platform::MemorySetUp::arena_damaged, "DOS memory-arena error"},
+        {platform::MemorySetUp::invalid_block, "Far heap corrupt"},
+        {platform::MemorySetUp::no_stack_space, "Out of stack space"}};
+    for (const auto& [failure, text] : cases) {
+        TestPlatform backend;
+        backend.memory = failure;
+        EXPECT_EQ(platform::run_program(backend), 255);
+        EXPECT_EQ(backend.standard_output, text);
+        EXPECT_EQ(backend.files.count(DAILY), 0u);
+        EXPECT_FALSE(backend.interrupts_ignored);
+    }
+}
+
+TEST(StartUp, No87UsesTheSoftwareProductAndEchoesItsValue) {
+    struct Entry {
+        std::string entry;
+        std::string echoed;
+    };
+    const Entry entries[] = {{"NO87=", ""}, {"NO87=   ", ""}, {"NO87=  no coprocessor", "no coprocessor\r\n"},
+                             {"no87=x", ""}, {"NO87X=x", ""}};
+    for (const Entry& e : entries) {
+        TestPlatform backend;
+        backend.stdout_console = true;
+        backend.screen = {25, 80};
+        backend.environment[e.entry] = "";
+        EXPECT_EQ(platform::run_program(backend), 0);
+        EXPECT_EQ(backend.standard_output, e.echoed) << e.entry;
+        EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH) << e.entry;
+    }
+}
+
+}  // namespace
