@@ -15,18 +15,37 @@
 namespace process {
 
 Outcome run_gridgen(const Options& options) {
-    // faketime comes in by LD_PRELOAD, which AddressSanitizer would refuse.
-    std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC", "LD_PRELOAD=" FAKETIME_LIBRARY,
-                                 // LeakSanitizer cannot work under ptrace (strace).
-                                 std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
-                                     (options.prefix.empty() ? "" : ":detect_leaks=0"),
-                                 "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1"};
+    std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
     env.insert(env.end(), options.environment.begin(), options.environment.end());
+    // faketime is preloaded into gridgen alone: a process that loads it and
+    // then execs leaves its shared memory behind. AddressSanitizer would
+    // refuse the preload, and LeakSanitizer cannot work under ptrace.
+    const std::vector<std::string> clock{
+        "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1",
+        std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (options.prefix.empty() ? "" : ":detect_leaks=0")};
     std::vector<std::string> argv = options.prefix;
-    argv.emplace_back(GRIDGEN_PATH);
+    std::string program = GRIDGEN_PATH;
+    if (options.as_ordinary_user && geteuid() == 0) {
+        // nobody may not reach the build tree: it gets a copy of its own.
+        program = options.directory + "/../gridgen-" + std::to_string(getpid());
+        std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
+        argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    if (argv.empty()) {
+        env.insert(env.end(), clock.begin(), clock.end());
+    } else {
+        argv.emplace_back("/usr/bin/env");
+        argv.insert(argv.end(), clock.begin(), clock.end());
+    }
+    argv.push_back(program);
 
     int pipe_fds[2] = {-1, -1};
-    if (options.standard_output.empty() && pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+    const bool capture = options.standard_output.empty() && !options.output_to_closed_pipe;
+    if ((capture || options.output_to_closed_pipe) && pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+    if (options.output_to_closed_pipe) {
+        close(pipe_fds[0]);
+        pipe_fds[0] = -1;
+    }
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
@@ -37,20 +56,22 @@ Outcome run_gridgen(const Options& options) {
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
         const int in = open(options.standard_input.c_str(), O_RDONLY);
-        const int out = options.standard_output.empty()
-                            ? pipe_fds[1]
-                            : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        const int out = pipe_fds[1] >= 0 ? pipe_fds[1]
+                                         : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(options.standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
+        dup2(err, 2);
         if (pipe_fds[0] >= 0) close(pipe_fds[0]);
         umask(static_cast<mode_t>(options.umask));
-        execve(args[0][0] == '/' ? args[0] : ("/usr/bin/" + argv[0]).c_str(), args.data(), envp.data());
+        const std::string path = argv[0][0] == '/' ? argv[0] : "/usr/bin/" + argv[0];
+        execve(path.c_str(), args.data(), envp.data());
         _exit(127);
     }
     Outcome outcome;
+    if (pipe_fds[1] >= 0) close(pipe_fds[1]);
     if (pipe_fds[0] >= 0) {
-        close(pipe_fds[1]);
         char buffer[4096];
         ssize_t n = 0;
         while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
@@ -58,6 +79,7 @@ Outcome run_gridgen(const Options& options) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (program != GRIDGEN_PATH) std::filesystem::remove(program);
     if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;

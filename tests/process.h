@@ -14,6 +14,11 @@ struct Options {
     std::vector<std::string> prefix;                // a command to run gridgen under
     std::string standard_input = "/dev/null";
     std::string standard_output;  // a path; empty: captured
+    bool output_to_closed_pipe = false;  // a pipe that nobody reads
+    std::string standard_error = "/dev/null";
+    // Runs gridgen as an ordinary user where the test runs as root, which
+    // permission bits do not stop.
+    bool as_ordinary_user = false;
     int umask = 022;
 };
 

@@ -26,17 +26,22 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // it ended.
 class Pane {
 public:
-    Pane(int columns, int rows, const std::string& term) {
+    // setup runs in the pane's directory before the screen is filled;
+    // pause_before is the shell's sleep between the go and gridgen.
+    Pane(int columns, int rows, const std::string& term, const std::string& setup = "",
+         const std::string& pause_before = "0") {
         static int sessions = 0;
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
         script << "cd " << quoted(dir_.path()) << " || exit 1\n"
+               << setup << "\n"
                << "stty -g > stty.before\n"
                << "i=1; while [ $i -lt " << rows << " ]; do printf 'fill%02d\\n' $i; i=$((i+1)); done\n"
                << "printf bottom-row\n"
                << "while [ ! -f go ]; do sleep 0.05; done\n"
+               << "sleep " << pause_before << "\n"
                << "env " << (term.empty() ? "-u TERM" : "TERM=" + term)
-               << " TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
+               << " FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
                << "mv rc.part rc\n"
@@ -75,6 +80,25 @@ public:
         std::vector<std::string> rows;
         for (std::string row; std::getline(text, row);) rows.push_back(row);
         return rows;
+    }
+
+    bool ended() { return std::filesystem::exists(dir_.file("rc")); }
+
+    // Waits until a row of the screen reads text.
+    bool shows(const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            const std::vector<std::string> rows = screen();
+            if (std::find(rows.begin(), rows.end(), text) != rows.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void send_keys(const std::string& keys) { tmux("send-keys " + keys); }
+
+    // Sends a signal to gridgen, the one child of the pane's shell.
+    void signal_program(const std::string& name) {
+        shell("pkill -" + name + " -P \"$(tmux -L " + socket_ + " display-message -p '#{pane_pid}')\"");
     }
 
     std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
@@ -143,6 +167,59 @@ TEST(Terminal, PlainLinesWhereTheCursorCannotBePlaced) {
         for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\r\n";
         EXPECT_EQ(output, lines) << "TERM=" << c.term << " " << c.columns << "x" << c.rows;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const DIRECTORY_NAMED_DAILY = "mkdir DAILY.DAT";
+
+std::vector<std::string> report_and_prompt() {
+    std::vector<std::string> rows = blank_rows(23);
+    rows[1] = "Path/File access error in module GRIDGEN  at address 0001:0020";
+    rows[3] = "Hit any key to return to system";
+    rows.push_back("bottom-row");
+    return rows;
+}
+
+// The report below the cleared window's first row, one empty line, the
+// prompt; Ctrl-C sent as a signal changes nothing, a key ends the program.
+TEST(TerminalError, ReportThenPromptWaitsForAKey) {
+    Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY);
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    EXPECT_EQ(pane.screen(), report_and_prompt());
+    pane.signal_program("INT");
+    pane.signal_program("QUIT");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(pane.ended()) << "a signal from Ctrl-C or Ctrl-\\ ended the wait";
+    pane.send_keys("x");
+    EXPECT_EQ(pane.wait(), 255);
+    std::vector<std::string> after = report_and_prompt();
+    EXPECT_EQ(pane.screen(), after) << "the key is not echoed";
+    EXPECT_EQ(pane.cursor(), "0,4\n");
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
+TEST(TerminalError, CtrlCAtThePromptIsAKey) {
+    Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY);
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    // The prompt shows before its short pause; keys typed during it are lost.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pane.send_keys("C-c");
+    EXPECT_EQ(pane.wait(), 255);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
+// Keys typed before the prompt are thrown away; only a later key counts.
+TEST(TerminalError, KeysTypedBeforeThePromptDoNotEndIt) {
+    Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY + std::string("; stty -echo"), "0.5");
+    pane.send_keys("a b c");
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(pane.ended());
+    pane.send_keys("z");
+    EXPECT_EQ(pane.wait(), 255);
 }
 
 }  // namespace

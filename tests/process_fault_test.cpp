@@ -1,0 +1,129 @@
+// Real failures from the operating system, met by the built program: each
+// ends with its report and exit code 255, and DAILY.DAT holds what was
+// promised.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+using process::Options;
+using process::TempDir;
+
+const std::string MONTH = testing_support::reference_month(4'529'678);
+
+std::string report(const std::string& message, const std::string& offset) {
+    return "\r\n" + message + " in module GRIDGEN  at address 0001:" + offset + "\r\n";
+}
+
+std::string progress_lines(int days) {
+    std::string lines;
+    for (int day = 1; day <= days; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
+    return lines;
+}
+
+TEST(ProcessFault, ReadOnlyFileStopsTheOpenAndStaysUnchanged) {
+    TempDir dir;
+    process::write_file(dir.file("DAILY.DAT"), "old content");
+    chmod(dir.file("DAILY.DAT").c_str(), 0444);
+    Options options;
+    options.directory = dir.path();
+    options.as_ordinary_user = true;
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Path/File access error", "0020"));
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "old content");
+}
+
+TEST(ProcessFault, DirectoryOfThatName) {
+    TempDir dir;
+    mkdir(dir.file("DAILY.DAT").c_str(), 0755);
+    Options options;
+    options.directory = dir.path();
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Path/File access error", "0020"));
+}
+
+TEST(ProcessFault, DirectoryTheUserMayNotWriteIn) {
+    TempDir dir;
+    mkdir(dir.file("locked").c_str(), 0555);
+    Options options;
+    options.directory = dir.file("locked");
+    options.as_ordinary_user = true;
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Path/File access error", "0020"));
+    struct stat info {};
+    EXPECT_NE(stat(dir.file("locked/DAILY.DAT").c_str(), &info), 0);
+}
+
+TEST(ProcessFault, RemovedCurrentDirectory) {
+    TempDir dir;
+    mkdir(dir.file("gone").c_str(), 0755);
+    Options options;
+    options.directory = dir.file("gone");
+    options.prefix = {"sh", "-c", "rmdir \"$PWD\" && exec \"$0\" \"$@\""};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Device unavailable", "0020"));
+}
+
+// A file-size limit is a full disk: the blocks written before and the part of
+// the failing block that the system took stay.
+TEST(ProcessFault, FileSizeLimitIsAFullDisk) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.prefix = {"prlimit", "--fsize=2048"};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 255);
+    // The 12th block, which would pass 2,048 bytes, goes out with day 12's line.
+    EXPECT_EQ(outcome.output, progress_lines(12) + report("Disk full", "0050"));
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), MONTH.substr(0, 2048));
+}
+
+TEST(ProcessFault, FullStandardOutput) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.standard_output = "/dev/full";
+    options.standard_error = dir.file("errors");
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    // The report cannot go where the progress lines could not: it goes to
+    // standard error.
+    EXPECT_EQ(process::read_file(dir.file("errors")), report("Disk full", "0040"));
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "");
+}
+
+TEST(ProcessFault, PipeWithNoReader) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.output_to_closed_pipe = true;
+    options.standard_error = dir.file("errors");
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(process::read_file(dir.file("errors")), report("Device fault", "0040"));
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "");
+}
+
+TEST(ProcessFault, ReportLandsInRedirectedStandardOutput) {
+    TempDir dir;
+    mkdir(dir.file("DAILY.DAT").c_str(), 0755);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output = dir.file("out.txt");
+    EXPECT_EQ(process::run_gridgen(options).exit_code, 255);
+    EXPECT_EQ(process::read_file(dir.file("out.txt")), report("Path/File access error", "0020"));
+}
+
+}  // namespace
