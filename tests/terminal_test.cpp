@@ -2,6 +2,7 @@
 // beforehand, read back with capture-pane.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ public:
     // setup runs in the pane's directory before the screen is filled;
     // pause_before is the shell's sleep between the go and gridgen.
     Pane(int columns, int rows, const std::string& term, const std::string& setup = "",
-         const std::string& pause_before = "0") {
+         const std::string& pause_before = "0", bool job_control = false) {
         static int sessions = 0;
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
@@ -40,6 +41,7 @@ public:
                << "printf bottom-row\n"
                << "while [ ! -f go ]; do sleep 0.05; done\n"
                << "sleep " << pause_before << "\n"
+               << (job_control ? "set -m\n" : "")
                << "env " << (term.empty() ? "-u TERM" : "TERM=" + term)
                << " FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
                << "echo $? > rc.part\n"
@@ -220,6 +222,18 @@ TEST(TerminalError, KeysTypedBeforeThePromptDoNotEndIt) {
     EXPECT_FALSE(pane.ended());
     pane.send_keys("z");
     EXPECT_EQ(pane.wait(), 255);
+}
+
+// Ctrl-Z stops the waiting program as any shell job, with the user's
+// terminal settings back while it is stopped.
+TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
+    Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pane.send_keys("C-z");
+    EXPECT_EQ(pane.wait(), 128 + SIGTSTP);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+    pane.signal_program("CONT");
 }
 
 }  // namespace

@@ -59,6 +59,38 @@ ErrnoMapping map_errno(int error_number) {
 
 namespace {
 
+// The terminal's settings around the wait for a key: the user's own, and the
+// ones for a single key without echo.
+termios key_saved{};
+termios key_raw{};
+
+void install_stop_handler();
+
+// Ctrl-Z at the prompt: the user's settings go back while the program is
+// stopped, and the prompt's return when it is continued, as a shell user
+// expects of any program that reads single keys.
+void on_stop(int) {
+    const int saved_errno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    install_stop_handler();
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
+    errno = saved_errno;
+}
+
+void install_stop_handler() {
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 bool is_disk(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) ||
@@ -178,21 +210,24 @@ public:
     void flush_keyboard() override { tcflush(STDIN_FILENO, TCIFLUSH); }
 
     void wait_for_key_without_echo() override {
-        termios saved{};
-        if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-        termios raw = saved;
+        if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return;
+        key_raw = key_saved;
         // One byte, no echo. Ctrl-C and Ctrl-\ arrive as keys; Ctrl-Z still
         // stops the program as in any other shell job.
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VINTR] = _POSIX_VDISABLE;
-        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        key_raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        key_raw.c_cc[VINTR] = _POSIX_VDISABLE;
+        key_raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        key_raw.c_cc[VMIN] = 1;
+        key_raw.c_cc[VTIME] = 0;
+        struct sigaction previous {};
+        sigaction(SIGTSTP, nullptr, &previous);
+        install_stop_handler();
+        tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
         char key = 0;
         while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
         }
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+        sigaction(SIGTSTP, &previous, nullptr);
     }
 
     void busy_delay() override {
