@@ -1,7 +1,6 @@
 #include "platform/extended_float.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -70,24 +69,43 @@ std::uint64_t round_to(Wide w, int digits, int& exponent) {
     return m;
 }
 
-// x = significand × 2^exponent with a whole significand below 2^24.
+// |x| = significand × 2^exponent with a whole significand below 2^24; the
+// exponent is added to exponent. Taken from the bits, so that the program
+// needs no maths library.
 std::uint32_t split(float x, int& exponent) {
-    int e = 0;
-    const float fraction = std::frexp(std::fabs(x), &e);
-    exponent += e - 24;
-    return static_cast<std::uint32_t>(std::ldexp(fraction, 24));
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const auto biased = static_cast<int>(bits >> 23 & 0xFFu);
+    const std::uint32_t fraction = bits & 0x7FFFFFu;
+    if (biased == 0) {
+        exponent += -149;  // subnormal
+        return fraction;
+    }
+    exponent += biased - 150;
+    return fraction | 0x800000u;
+}
+
+// significand × 2^exponent as a double; the significand has at most 53 bits
+// and the value lies in the normal range, as every product of three finite
+// floats does.
+double compose(std::uint64_t significand, int exponent) {
+    const int shift = 53 - static_cast<int>(std::bit_width(significand));
+    significand <<= shift;
+    exponent -= shift;
+    const auto biased = static_cast<std::uint64_t>(exponent + 52 + 1023);
+    return std::bit_cast<double>(biased << 52 | (significand & 0xFFFFFFFFFFFFFu));
 }
 
 }  // namespace
 
 double extended_product_software(float a, float b, float c) {
-    const bool negative = (std::signbit(a) != std::signbit(b)) != std::signbit(c);
+    const bool negative = ((std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b) ^
+                            std::bit_cast<std::uint32_t>(c)) >> 31) != 0;
     if (a == 0.0f || b == 0.0f || c == 0.0f) return negative ? -0.0 : 0.0;
     int exponent = 0;
     const std::uint64_t ab = std::uint64_t{split(a, exponent)} * split(b, exponent);
     const std::uint64_t extended = round_to(multiply(ab, split(c, exponent)), 64, exponent);
     const std::uint64_t significand = round_to(Wide{0, extended}, 53, exponent);
-    const double magnitude = std::ldexp(static_cast<double>(significand), exponent);
+    const double magnitude = compose(significand, exponent);
     return negative ? -magnitude : magnitude;
 }
 
