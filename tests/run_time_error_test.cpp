@@ -175,6 +175,38 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
     }
 }
 
+TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
+    TestPlatform clean;
+    clean.stdout_console = true;
+    clean.screen = {25, 80};
+    platform::run_program(clean);
+    TestPlatform backend;
+    backend.stdout_console = true;
+    backend.screen = {25, 80};
+    backend.faults[call_index(clean.log, "screen write", 3)] = Fault::critical_error(0x0A, false);
+    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(backend.standard_output, report("Device fault", "0040"));
+    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 2 * 177));
+}
+
+// A failure while the files are closed on the way out is one more report
+// line; the program still ends with 255.
+TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
+    const std::vector<std::string> log = clean_log(false);
+    TestPlatform backend;
+    // The 10th progress line fails after 9 blocks, with 18 bytes of day 9 in
+    // the buffer; after its report, the close takes only 5 of them.
+    const int progress = call_index(log, "write 1", 10);
+    backend.faults[progress] = Fault::error(5, 0x05);
+    backend.faults[progress + 2] = Fault::short_write(5);
+    EXPECT_EQ(platform::run_program(backend), 255);
+    const std::string tail = report("Path/File access error", "0040") + report("Disk full", "0040");
+    ASSERT_GE(backend.standard_output.size(), tail.size());
+    EXPECT_EQ(backend.standard_output.substr(backend.standard_output.size() - tail.size()), tail);
+    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 9 * 175 + 5));
+    EXPECT_EQ(backend.open_handles(), 0);
+}
+
 TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
     const std::vector<std::string> log = clean_log(false);
     TestPlatform backend;

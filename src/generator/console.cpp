@@ -45,7 +45,7 @@ bool use_screen() {
 
 void clear_screen() {
     if (!use_screen()) return;
-    host().screen_clear_window();
+    check_console(host().screen_clear_window());
     console.row = 0;
 }
 
@@ -60,7 +60,7 @@ void print_console_line(std::string_view text) {
         write_standard_output_line(text);
         return;
     }
-    host().screen_write(text);
+    check_console(host().screen_write(text));
     const int window_last_row = console.rows - 2;
     if (console.row >= window_last_row) {
         host().screen_scroll_window();

@@ -199,8 +199,12 @@ void write_standard_output_line(std::string_view text) {
     line += "\r\n";
     std::size_t written = 0;
     const DosResult result = host().write_file(platform::STDOUT_HANDLE, line.data(), line.size(), written);
-    if (!result.ok()) raise_run_time_error(output_error(result));
+    check_console(result);
     if (written < line.size()) raise_run_time_error(ERR_DISK_FULL);
+}
+
+void check_console(const DosResult& result) {
+    if (!result.ok()) raise_run_time_error(output_error(result));
 }
 
 }  // namespace generator

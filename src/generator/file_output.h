@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace generator {
 
 inline constexpr int MAX_CHANNEL = 255;
@@ -27,5 +29,8 @@ void reset_channels();
 
 // The text and CR LF to standard output in one write.
 void write_standard_output_line(std::string_view text);
+// Raises the run-time error of a failed write to the screen, as for
+// standard output.
+void check_console(const platform::DosResult& result);
 
 }  // namespace generator

@@ -137,9 +137,11 @@ public:
 
     // Screen. Rows and columns count from 0.
     virtual ScreenSize screen_size() = 0;
-    virtual void screen_clear_window() = 0;  // every row but the bottom one
+    // The screen is a terminal that can go away: the calls that show
+    // something answer like a write to a character device.
+    virtual DosResult screen_clear_window() = 0;  // every row but the bottom one
     virtual void screen_set_cursor(int row, int column) = 0;
-    virtual void screen_write(std::string_view text) = 0;  // at the cursor
+    virtual DosResult screen_write(std::string_view text) = 0;  // at the cursor
     virtual void screen_scroll_window() = 0;  // window up one row; bottom row stays
     // Puts back whatever the screen calls changed in the terminal.
     virtual void restore_screen() = 0;

@@ -182,19 +182,7 @@ public:
             if (position < 0 || ftruncate(handle, position) != 0) return fail(errno, is_disk(handle));
             return {};
         }
-        while (written < count) {
-            const ssize_t n = write(handle, data + written, count - written);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-                return {};  // the medium is full: DOS answers with a short count
-            } else {
-                return fail(errno, is_disk(handle));
-            }
-        }
-        return {};
+        return write_all(handle, data, count, written);
     }
 
     DosResult close_file(FileHandle handle) override {
@@ -248,14 +236,14 @@ public:
         return screen_;
     }
 
-    void screen_clear_window() override {
-        if (screen_size().rows == 0) return;
+    DosResult screen_clear_window() override {
+        if (screen_size().rows == 0) return {};
         for (int row = 0; row < screen_.rows - 1; ++row) {
             terminal::append_cursor(screen_out_, row, 0);
             terminal::append_clear_line(screen_out_);
         }
         terminal::append_cursor(screen_out_, 0, 0);
-        flush_screen();
+        return flush_screen();
     }
 
     void screen_set_cursor(int row, int column) override {
@@ -263,10 +251,10 @@ public:
         terminal::append_cursor(screen_out_, row, column);
     }
 
-    void screen_write(std::string_view text) override {
-        if (screen_size().rows == 0) return;
+    DosResult screen_write(std::string_view text) override {
+        if (screen_size().rows == 0) return {};
         screen_out_.append(text);
-        flush_screen();
+        return flush_screen();
     }
 
     void screen_scroll_window() override {
@@ -293,6 +281,22 @@ private:
         return result;
     }
 
+    DosResult write_all(int handle, const char* data, std::size_t count, std::size_t& written) {
+        while (written < count) {
+            const ssize_t n = write(handle, data + written, count - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+                return {};  // the medium is full: DOS answers with a short count
+            } else {
+                return fail(errno, is_disk(handle));
+            }
+        }
+        return {};
+    }
+
     DosResult open_path(const std::string& path, int flags, FileHandle& handle) {
         int fd = -1;
         do {
@@ -305,17 +309,12 @@ private:
 
     // Screen output collects here and goes to the terminal in one write
     // whenever text is shown, and before the program ends.
-    void flush_screen() {
-        std::size_t done = 0;
-        while (done < screen_out_.size()) {
-            const ssize_t n = write(STDOUT_FILENO, screen_out_.data() + done, screen_out_.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (!(n < 0 && errno == EINTR)) {
-                break;  // the terminal is gone; nothing more can be shown
-            }
-        }
+    DosResult flush_screen() {
+        std::size_t written = 0;
+        const DosResult result =
+            screen_out_.empty() ? DosResult{} : write_all(STDOUT_FILENO, screen_out_.data(), screen_out_.size(), written);
         screen_out_.clear();
+        return result;
     }
 
     std::uint8_t extended_error_ = 0;

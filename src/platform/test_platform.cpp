@@ -126,12 +126,15 @@ DosResult TestPlatform::close_file(FileHandle handle) {
     return result;
 }
 
-void TestPlatform::screen_clear_window() {
+DosResult TestPlatform::screen_clear_window() {
+    DosResult result;
+    if (faulted("screen clear", result)) return result;
     const std::string blank(static_cast<std::size_t>(screen.columns), ' ');
     screen_rows.resize(static_cast<std::size_t>(screen.rows), blank);
     for (std::size_t row = 0; row + 1 < screen_rows.size(); ++row) screen_rows[row] = blank;
     cursor_row = 0;
     cursor_column = 0;
+    return result;
 }
 
 void TestPlatform::screen_set_cursor(int row, int column) {
@@ -139,12 +142,15 @@ void TestPlatform::screen_set_cursor(int row, int column) {
     cursor_column = column;
 }
 
-void TestPlatform::screen_write(std::string_view text) {
+DosResult TestPlatform::screen_write(std::string_view text) {
+    DosResult result;
+    if (faulted("screen write", result)) return result;
     screen_rows.resize(static_cast<std::size_t>(screen.rows), std::string(static_cast<std::size_t>(screen.columns), ' '));
     std::string& row = screen_rows.at(static_cast<std::size_t>(cursor_row));
     row.replace(static_cast<std::size_t>(cursor_column), text.size(), text);
     row.resize(static_cast<std::size_t>(screen.columns));
     cursor_column += static_cast<int>(text.size());
+    return result;
 }
 
 void TestPlatform::screen_scroll_window() {

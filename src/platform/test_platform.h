@@ -105,9 +105,9 @@ public:
     void busy_delay() override {}
 
     ScreenSize screen_size() override { return screen; }
-    void screen_clear_window() override;
+    DosResult screen_clear_window() override;
     void screen_set_cursor(int row, int column) override;
-    void screen_write(std::string_view text) override;
+    DosResult screen_write(std::string_view text) override;
     void screen_scroll_window() override;
     void restore_screen() override { screen_restored = true; }
 
