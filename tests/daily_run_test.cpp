@@ -11,15 +11,11 @@
 namespace {
 
 using platform::TestPlatform;
+using testing_support::progress_lines;
 
 constexpr std::uint32_t READING = 4'529'678;  // 12:34:56.78
 const std::string DAILY = "/work/DAILY.DAT";
 
-std::string progress_lines() {
-    std::string lines;
-    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
-    return lines;
-}
 
 // The sizes of the writes on handle, in order, from the backend's log.
 std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {

@@ -14,18 +14,12 @@ namespace {
 
 using process::Options;
 using process::TempDir;
+using testing_support::progress_lines;
+using testing_support::report;
 
 const std::string MONTH = testing_support::reference_month(4'529'678);
 
-std::string report(const std::string& message, const std::string& offset) {
-    return "\r\n" + message + " in module GRIDGEN  at address 0001:" + offset + "\r\n";
-}
 
-std::string progress_lines(int days) {
-    std::string lines;
-    for (int day = 1; day <= days; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
-    return lines;
-}
 
 TEST(ProcessFault, ReadOnlyFileStopsTheOpenAndStaysUnchanged) {
     TempDir dir;

@@ -15,12 +15,8 @@ namespace {
 
 using process::Options;
 using process::TempDir;
+using testing_support::progress_lines;
 
-std::string progress_lines() {
-    std::string lines;
-    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
-    return lines;
-}
 
 TEST(Process, WritesTheMonthOfTheClockReading) {
     struct Reading {

@@ -13,13 +13,11 @@ namespace {
 
 using platform::Fault;
 using platform::TestPlatform;
+using testing_support::report;
 
 const std::string DAILY = "/work/DAILY.DAT";
 const std::string MONTH = testing_support::reference_month(4'529'678);
 
-std::string report(std::string_view message, const char* offset) {
-    return "\r\n" + std::string(message) + " in module GRIDGEN  at address 0001:" + offset + "\r\n";
-}
 
 // The index of the n-th call (from 1) whose log entry starts with prefix.
 int call_index(const std::vector<std::string>& log, const std::string& prefix, int n = 1) {

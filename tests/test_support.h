@@ -68,3 +68,19 @@ inline std::string reference_month(std::uint32_t hundredths) {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// The progress lines of days 1 to days as redirected standard output gets them.
+inline std::string progress_lines(int days = 31) {
+    std::string lines;
+    for (int day = 1; day <= days; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
+    return lines;
+}
+
+// A run-time error report for message at the call site offset.
+inline std::string report(std::string_view message, std::string_view offset) {
+    return "\r\n" + std::string(message) + " in module GRIDGEN  at address 0001:" + std::string(offset) + "\r\n";
+}
+
+}  // namespace testing_support
