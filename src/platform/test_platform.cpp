@@ -57,7 +57,6 @@ bool TestPlatform::disk_free_space(int drive) {
 DosResult TestPlatform::current_directory(int, std::string& path) {
     DosResult result;
     if (faulted("current directory", result)) return result;
-    if (!current_dir_readable) return error(DOS_PATH_NOT_FOUND, 0x03);
     path = current_dir;
     return result;
 }
@@ -68,8 +67,6 @@ DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
     const auto found = files.find(path);
     if (found == files.end()) return error(DOS_FILE_NOT_FOUND, 0x02);
     if (found->second.read_only || found->second.directory) return error(DOS_ACCESS_DENIED, 0x05);
-    if (free_handles == 0) return error(DOS_NO_FREE_HANDLE, 0x04);
-    --free_handles;
     handle = next_handle_++;
     handles_[handle] = {path, 0};
     return result;
@@ -81,8 +78,6 @@ DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle)
     if (files.count(path) != 0 && (files[path].read_only || files[path].directory)) {
         return error(DOS_ACCESS_DENIED, 0x05);
     }
-    if (free_handles == 0) return error(DOS_NO_FREE_HANDLE, 0x04);
-    --free_handles;
     files[path] = TestFile{};
     handle = next_handle_++;
     handles_[handle] = {path, 0};
@@ -119,10 +114,9 @@ DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::siz
 
 DosResult TestPlatform::close_file(FileHandle handle) {
     DosResult result;
-    const bool failing = faulted("close " + std::to_string(handle), result);
+    faulted("close " + std::to_string(handle), result);
     // A failed close still releases the handle, as on the systems it stands for.
-    if (handles_.erase(handle) != 0) ++free_handles;
-    (void)failing;
+    handles_.erase(handle);
     return result;
 }
 

@@ -55,9 +55,7 @@ public:
     bool stdin_console = false;
     ScreenSize screen{};  // zero rows: no screen
     std::string current_dir = "/work";
-    bool current_dir_readable = true;
     std::map<std::string, TestFile> files;
-    int free_handles = 16;
 
     // Fault for the n-th fallible call (counted from 1).
     std::map<int, Fault> faults;
@@ -75,8 +73,6 @@ public:
     int open_handles() const { return static_cast<int>(handles_.size()); }
     bool interrupts_ignored = false;
     bool screen_restored = false;
-
-    std::string& file(const std::string& name) { return files[current_dir + "/" + name].bytes; }
 
     DosVersion dos_version() override { return version; }
     TimeOfDay time_of_day() override { return clock; }
