@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -118,6 +121,33 @@ TEST(ProcessFault, ReportLandsInRedirectedStandardOutput) {
     options.standard_output = dir.file("out.txt");
     EXPECT_EQ(process::run_gridgen(options).exit_code, 255);
     EXPECT_EQ(process::read_file(dir.file("out.txt")), report("Path/File access error", "0020"));
+}
+
+// A read-only file system is a write-protected disk. The file system is a
+// read-only tmpfs mounted in a mount namespace of the child's own.
+TEST(ProcessFault, ReadOnlyFileSystem) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.prefix = {"unshare", "-rm", "sh", "-c",
+                      "mount -t tmpfs -o ro none \"$PWD\" && cd \"$PWD\" && exec \"$0\" \"$@\""};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Permission denied", "0020"));
+}
+
+// A device that is not there: DAILY.DAT names the controlling terminal of a
+// process that has none.
+TEST(ProcessFault, MissingDevice) {
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/tty", dir.file("DAILY.DAT").c_str()), 0);
+    Options options;
+    options.directory = dir.path();
+    options.prefix = {"setsid", "--wait"};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Device timeout", "0020"));
 }
 
 }  // namespace

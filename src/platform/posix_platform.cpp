@@ -302,7 +302,15 @@ private:
         do {
             fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return fail(errno, true);
+        if (fd < 0) {
+            const int error_number = errno;
+            // A name can stand for a device: its failures are a character
+            // device's, not a disk's.
+            struct stat info {};
+            const bool device = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+                                !S_ISDIR(info.st_mode) && !S_ISBLK(info.st_mode);
+            return fail(error_number, !device);
+        }
         handle = fd;
         return {};
     }
