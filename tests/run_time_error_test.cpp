@@ -13,6 +13,7 @@ namespace {
 
 using platform::Fault;
 using platform::TestPlatform;
+using testing_support::progress_lines;
 using testing_support::report;
 
 const std::string DAILY = "/work/DAILY.DAT";
@@ -202,6 +203,16 @@ TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
     ASSERT_GE(backend.standard_output.size(), tail.size());
     EXPECT_EQ(backend.standard_output.substr(backend.standard_output.size() - tail.size()), tail);
     EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 9 * 175 + 5));
+    EXPECT_EQ(backend.open_handles(), 0);
+}
+
+TEST(RunTimeError, MemoryRunningOutForATextIsOutOfStringSpace) {
+    const std::vector<std::string> log = clean_log(false);
+    TestPlatform backend;
+    backend.faults[call_index(log, "write 1", 3)] = Fault::no_memory();
+    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(backend.standard_output, progress_lines(2) + report("Out of string space", "0040"));
+    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 2 * 177));
     EXPECT_EQ(backend.open_handles(), 0);
 }
 

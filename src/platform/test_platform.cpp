@@ -1,5 +1,7 @@
 #include "platform/test_platform.h"
 
+#include <new>
+
 #include "runtime/termination.h"
 
 namespace platform {
@@ -37,6 +39,7 @@ bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fau
         case Fault::Kind::dos_error: result.error = f.dos_error; break;
         case Fault::Kind::critical: result.critical = {true, f.critical_code, f.disk}; break;
         case Fault::Kind::short_write: break;
+        case Fault::Kind::no_memory: throw std::bad_alloc();
     }
     return true;
 }

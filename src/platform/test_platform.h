@@ -20,7 +20,9 @@ struct Terminated {
 
 // What a scheduled fault makes a call answer.
 struct Fault {
-    enum class Kind { dos_error, critical, short_write } kind = Kind::dos_error;
+    // no_memory: the call throws std::bad_alloc, as a text of the run
+    // would when memory runs out.
+    enum class Kind { dos_error, critical, short_write, no_memory } kind = Kind::dos_error;
     std::uint16_t dos_error = DOS_ACCESS_DENIED;
     std::uint8_t extended_error = 0x05;
     std::uint8_t critical_code = 0;
@@ -36,6 +38,7 @@ struct Fault {
     static Fault short_write(std::size_t taken) {
         return {Kind::short_write, DOS_OK, 0, 0, true, taken};
     }
+    static Fault no_memory() { return {Kind::no_memory, DOS_OK, 0, 0, true, 0}; }
 };
 
 struct TestFile {

@@ -1,5 +1,6 @@
 #include "runtime/termination.h"
 
+#include <new>
 #include <string>
 
 #include "generator/console.h"
@@ -132,7 +133,12 @@ void clear_program_data() {
     termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
 
     termination.running = true;
-    generator::generate_daily_file();
+    try {
+        generator::generate_daily_file();
+    } catch (const std::bad_alloc&) {
+        // Only the run's texts take memory as they grow.
+        raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
+    }
 }
 
 [[noreturn]] void end_program() {
