@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "generator/daily_run.h"
 #include "generator/file_output.h"
 #include "platform/platform.h"
 #include "runtime/termination.h"
@@ -14,11 +15,11 @@ namespace {
 
 using platform::host;
 
-// The run shows its progress from row 4, column 4 with lines of up to 29
-// characters. A screen with fewer rows in its window, or too narrow for that,
-// gets plain lines instead, as does a terminal that cannot place its cursor.
-constexpr int SCREEN_MIN_WINDOW_ROWS = 4;
-constexpr int SCREEN_MIN_COLUMNS = 3 + 29;
+// A screen whose window lacks the progress row, or too narrow for the
+// longest progress line (day 31), gets plain lines instead, as does a
+// terminal that cannot place its cursor.
+constexpr int SCREEN_MIN_WINDOW_ROWS = PROGRESS_ROW;
+constexpr int SCREEN_MIN_COLUMNS = PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size()) + 3;
 
 struct ConsoleState {
     bool chosen = false;
