@@ -17,6 +17,12 @@ using process::Options;
 using process::TempDir;
 using testing_support::progress_lines;
 
+// The permission bits of path; all ones when it cannot be read.
+unsigned permissions(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777u : 0xFFFFu;
+}
+
 
 TEST(Process, WritesTheMonthOfTheClockReading) {
     struct Reading {
@@ -62,9 +68,7 @@ TEST(Process, ReplacesALongerFileAndKeepsItsPermissions) {
     options.directory = dir.path();
     ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
     EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), testing_support::reference_month(4'529'678));
-    struct stat info {};
-    ASSERT_EQ(stat(dir.file("DAILY.DAT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(permissions(dir.file("DAILY.DAT")), 0600u);
 }
 
 TEST(Process, NewFileFollowsTheUmask) {
@@ -73,9 +77,7 @@ TEST(Process, NewFileFollowsTheUmask) {
     options.directory = dir.path();
     options.umask = 027;
     ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
-    struct stat info {};
-    ASSERT_EQ(stat(dir.file("DAILY.DAT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(permissions(dir.file("DAILY.DAT")), 0640u);
 }
 
 TEST(Process, RedirectedToAFileGetsOnlyTheProgressLines) {

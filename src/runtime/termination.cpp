@@ -165,7 +165,6 @@ void close_all_files() {
 }
 
 std::uint8_t critical_error_number(const platform::CriticalError& failure) {
-    using platform::CriticalCode;
     if (failure.code == platform::CRIT_WRITE_PROTECTED) host().reset_disks();
     bool sharing = false;
     if (host().dos_version().major >= 3) {
