@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# gridgen as a user gets it: installed with cmake --install into a prefix,
+# and from its Debian package unpacked with dpkg-deb. Each installed program
+# runs once at a fixed clock reading and must write that reading's month;
+# each installed manual page must render without a warning and hold its
+# sections; the package must carry what Debian asks of it.
+#
+# install_test.sh BUILD_DIR SOURCE_DIR VERSION FAKETIME_LIBRARY BUILT_GRIDGEN
+set -euo pipefail
+build_dir=$(realpath "$1") source_dir=$(realpath "$2") version=$3
+faketime_library=$(realpath "$4") built_gridgen=$(realpath "$5")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The month of one clock reading, as a sha256: from the checked-in table when
+# it has the reading, otherwise from the program in the build tree.
+clock=09:41:07.35
+table=$source_dir/tests/reference/months.tsv
+expected=
+if [[ -f $table ]]; then
+  expected=$(awk -F'\t' -v clock="$clock" '$1 == clock { print $2 }' "$table")
+  if [[ -z $expected ]]; then
+    clock=$(awk -F'\t' 'NR == 1 { print $1 }' "$table")
+    expected=$(awk -F'\t' 'NR == 1 { print $2 }' "$table")
+  fi
+fi
+
+# Runs a gridgen in a fresh directory at the reading; prints the sha256 of
+# its DAILY.DAT, or fails.
+run_at_reading() {
+  local program=$1 dir
+  dir=$(mktemp -d "$scratch/run.XXXX")
+  local status=0
+  (cd "$dir" && TZ=UTC FAKETIME="2026-03-01 $clock" FAKETIME_DONT_RESET=1 FAKETIME_DISABLE_SHM=1 \
+     ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
+     "$program" >"$dir/output" 2>"$dir/errors" </dev/null) || status=$?
+  if [[ $status -ne 0 ]]; then
+    fail "$program ended with $status: $(cat "$dir/errors")"
+    return
+  fi
+  local lines
+  lines=$(tr -d '\r' <"$dir/output" | grep -c '^Generating letters for Day [0-9]*$' || true)
+  [[ $lines -eq 31 ]] || fail "$program wrote $lines progress lines, not 31"
+  [[ $(stat -c %s "$dir/DAILY.DAT") -eq 5487 ]] || fail "$program wrote a DAILY.DAT of the wrong size"
+  sha256sum <"$dir/DAILY.DAT" | cut -d' ' -f1
+}
+
+if [[ -z $expected ]]; then
+  expected=$(run_at_reading "$built_gridgen")
+fi
+[[ -n $expected ]] || fail "no expected month for $clock"
+
+# A manual page must render without a warning, to text holding every
+# section a user looks for.
+check_manual() {
+  local page=$1 text warnings
+  warnings=$( { zcat -f "$page" | groff -ww -z -man; } 2>&1)
+  [[ -z $warnings ]] || fail "groff warns about $page: $warnings"
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>"$scratch/man.errors" | col -b) ||
+    fail "man cannot render $page"
+  [[ ! -s $scratch/man.errors ]] || fail "man warns about $page: $(cat "$scratch/man.errors")"
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
+    grep -qx "$section" <<<"$text" || fail "$page has no section $section"
+  done
+  grep -q "gridgen $version" <<<"$text" || fail "$page does not name version $version"
+  grep -q 'DAILY.DAT' <<<"$text" || fail "$page does not describe DAILY.DAT"
+}
+
+# cmake --install into a prefix.
+prefix=$scratch/prefix
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+for file in bin/gridgen share/man/man1/gridgen.1 share/doc/gridgen/README.md share/doc/gridgen/copyright; do
+  [[ -f $prefix/$file ]] || fail "cmake --install did not put $file"
+done
+[[ -x $prefix/bin/gridgen ]] && [[ $(run_at_reading "$prefix/bin/gridgen") == "$expected" ]] ||
+  fail "the installed gridgen does not write the month of $clock"
+check_manual "$prefix/share/man/man1/gridgen.1"
+
+# The Debian package.
+architecture=$(dpkg --print-architecture)
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; exit 1; }
+package=$scratch/package/gridgen_${version}_${architecture}.deb
+[[ -f $package ]] || { fail "cpack did not write $(basename "$package")"; exit 1; }
+root=$scratch/root
+dpkg-deb -x "$package" "$root"
+[[ $(dpkg-deb -f "$package" Version) == "$version" ]] || fail "the package does not carry version $version"
+[[ $(dpkg-deb -f "$package" Depends) == *libc6* ]] || fail "the package's dependencies lack libc6"
+[[ $(run_at_reading "$root/usr/bin/gridgen") == "$expected" ]] ||
+  fail "the packaged gridgen does not write the month of $clock"
+for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/README.md usr/share/doc/gridgen/changelog.gz \
+            usr/share/man/man1/gridgen.1.gz; do
+  [[ -f $root/$file ]] || fail "the package lacks /$file"
+done
+[[ ! -e $root/usr/share/man/man1/gridgen.1 ]] || fail "the package carries the manual uncompressed"
+# gzip -n: no file name (flag bit 3) and no time stamp (bytes 4 to 7) in the header.
+for file in "$root"/usr/share/man/man1/gridgen.1.gz "$root"/usr/share/doc/gridgen/changelog.gz; do
+  header=$(od -An -tx1 -N8 "$file" | tr -d ' \n')
+  [[ ${header:0:6} == 1f8b08 && $(( 0x${header:6:2} & 8 )) -eq 0 && ${header:8:8} == 00000000 ]] ||
+    fail "$file is not compressed with gzip -n"
+done
+check_manual "$root/usr/share/man/man1/gridgen.1.gz"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$package" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.log")"
+fi
+
+[[ $failures -eq 0 ]]
