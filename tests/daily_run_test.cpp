@@ -162,8 +162,8 @@ TEST(NumberToText, SignPositionThenDigits) {
                                                    {10.0f, " 10"},      {31.0f, " 31"},   {-5.0f, "-5"},
                                                    {1234567.0f, " 1234567"}, {2.75f, " 2"}};
     for (const auto& [value, text] : cases) {
-        const Text shown = generator::number_to_text(value).text();
-        EXPECT_EQ(std::string(shown.data, shown.size), text) << value;
+        const generator::NumberText shown = generator::number_to_text(value);
+        EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
 }
 
