@@ -20,7 +20,7 @@ fail() {
 
 # The month of one clock reading, as a sha256: from the checked-in table when
 # it has the reading, otherwise from the program in the build tree.
-clock=09:41:07.35
+clock=21:09:36.55
 table=$source_dir/tests/reference/months.tsv
 expected=
 if [[ -f $table ]]; then
