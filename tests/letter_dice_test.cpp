@@ -11,6 +11,7 @@
 namespace {
 
 using generator::draw_grid;
+using generator::die_used;
 using generator::draw_number;
 using generator::UsedDiceFlags;
 using testing_support::source_returning;
@@ -88,12 +89,14 @@ TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
             draw_grid(g, flags, source, letters);
             const std::string grid(letters, sizeof letters);
             for (int other = 1; other <= generator::GRIDS_PER_DAY; ++other) {
-                if (other != g) {
-                    EXPECT_TRUE(std::equal(std::begin(flags.used[other - 1]), std::end(flags.used[other - 1]),
-                                           std::begin(before.used[other - 1])));
+                for (int die = 1; die <= generator::DIE_COUNT; ++die) {
+                    if (other == g) {
+                        EXPECT_TRUE(die_used(flags, g, die)) << "grid " << g << " die " << die;
+                    } else {
+                        EXPECT_EQ(die_used(flags, other, die), die_used(before, other, die));
+                    }
                 }
             }
-            EXPECT_TRUE(std::all_of(std::begin(flags.used[g - 1]), std::end(flags.used[g - 1]), [](bool f) { return f; }));
             EXPECT_TRUE(std::all_of(grid.begin(), grid.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
             // Die 24 is the only one with B, J, K, Q, X, Z; die 13 the only V.
             const auto rare = std::count_if(grid.begin(), grid.end(), [](char c) {
@@ -103,8 +106,8 @@ TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
             EXPECT_LE(std::count(grid.begin(), grid.end(), 'V'), 1);
         }
         generator::clear_used_dice(flags);
-        for (const auto& set : flags.used) {
-            EXPECT_TRUE(std::none_of(std::begin(set), std::end(set), [](bool f) { return f; }));
+        for (int g = 1; g <= generator::GRIDS_PER_DAY; ++g) {
+            for (int die = 1; die <= generator::DIE_COUNT; ++die) EXPECT_FALSE(die_used(flags, g, die));
         }
     }
 }

@@ -18,20 +18,28 @@ const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
     {'T', 'T', 'T', 'O', 'E', 'M'},
 };
 
+// The whole grid works on a copy of the state and of the grid's flags, so
+// that both stay in registers: a die attempt is one step of the source, a
+// multiply, a shift and a bit test.
 void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
-    bool* used = flags.used[g - 1];
+    uint32_t used = flags.used[g - 1];
+    uint32_t state = source.state;
     for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
-        int die = draw_number(DIE_COUNT, source);
-        while (used[die - 1]) die = draw_number(DIE_COUNT, source);
-        used[die - 1] = true;
-        text[letter] = LETTER_DICE[die - 1][draw_number(FACE_COUNT, source) - 1];
+        int die;
+        do {
+            state = runtime::next_state(state);
+            die = number_of_state(state, DIE_COUNT);
+        } while ((used >> (die - 1) & 1u) != 0);
+        used |= 1u << (die - 1);
+        state = runtime::next_state(state);
+        text[letter] = LETTER_DICE[die - 1][number_of_state(state, FACE_COUNT) - 1];
     }
+    flags.used[g - 1] = used;
+    source.state = state;
 }
 
 void clear_used_dice(UsedDiceFlags& flags) {
-    for (auto& set : flags.used) {
-        for (bool& flag : set) flag = false;
-    }
+    for (uint32_t& set : flags.used) set = 0;
 }
 
 }  // namespace generator

@@ -16,17 +16,24 @@ inline constexpr int GRIDS_PER_DAY = 7;
 // LETTER_DICE[d - 1][f - 1] is the letter on face f of die d.
 extern const char LETTER_DICE[DIE_COUNT][FACE_COUNT];
 
-// One flag per die for each grid of a day: set once that die is placed.
+// One flag per die for each grid of a day: bit d - 1 of set g - 1 is set once
+// die d is placed in grid g.
 struct UsedDiceFlags {
-    bool used[GRIDS_PER_DAY][DIE_COUNT] = {};
+    uint32_t used[GRIDS_PER_DAY] = {};
 };
 
-// A whole number from 1 to n out of one random value r = k × 2^-24:
-// floor(r × n) + 1. The product is exact as (n × k) div 2^24; rounding it to
-// a float would turn some values just below a whole number into it.
+inline bool die_used(const UsedDiceFlags& flags, int g, int die) {
+    return (flags.used[g - 1] >> (die - 1) & 1u) != 0;
+}
+
+// A whole number from 1 to n (at most 255) out of one random value
+// r = k × 2^-24: floor(r × n) + 1. The product is exact as (n × k) div 2^24,
+// which 32 bits hold; rounding r × n to a float would turn some values just
+// below a whole number into it.
+inline int number_of_state(uint32_t k, uint32_t n) { return static_cast<int>((k * n) >> 24) + 1; }
+
 inline int draw_number(int n, runtime::RandomSource& source) {
-    const uint32_t k = runtime::advance_random(source);
-    return static_cast<int>((static_cast<uint64_t>(k) * static_cast<uint32_t>(n)) >> 24) + 1;
+    return number_of_state(runtime::advance_random(source), static_cast<uint32_t>(n));
 }
 
 // Grid g (1 to GRIDS_PER_DAY) of the day into text[0 .. LETTERS_PER_GRID);

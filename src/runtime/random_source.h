@@ -18,10 +18,16 @@ struct RandomSource {
 // The process-wide source the run draws from.
 extern RandomSource random_source;
 
+// One step of the recurrence. The product wraps at 32 bits, which keeps the
+// low 24 bits that the modulus leaves.
+inline uint32_t next_state(uint32_t state) {
+    return (state * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS;
+}
+
 // Advances the source one step; the new state k stands for the value
 // k × 2^-24.
 inline uint32_t advance_random(RandomSource& source) {
-    source.state = (source.state * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS;
+    source.state = next_state(source.state);
     return source.state;
 }
 
