@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,17 +141,14 @@ public:
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
-            saved_signals_[i].saved = sigaction(SIGNALS[i], &ignore, &saved_signals_[i].action) == 0;
-        }
+        for (const int signal_number : SIGNALS) sigaction(signal_number, &ignore, nullptr);
     }
 
-    void restore_interrupts() override {
-        for (std::size_t i = 0; i < SIGNAL_COUNT; ++i) {
-            if (saved_signals_[i].saved) sigaction(SIGNALS[i], &saved_signals_[i].action, nullptr);
-            saved_signals_[i].saved = false;
-        }
-    }
+    // Nothing to put back: a signal's disposition belongs to the process and
+    // ends with it, and the end of the process is all that follows. Setting
+    // SIGINT back a moment before would only let a Ctrl-C in that moment end
+    // the program by the signal instead of with its exit code.
+    void restore_interrupts() override {}
 
     bool stop_requested() override { return false; }
 
@@ -267,7 +266,7 @@ public:
 
     DosResult screen_write(Text text) override {
         if (screen_size().rows == 0) return {};
-        screen_out_.append(text.data, text.size);
+        screen_out_.put(text);
         return flush_screen();
     }
 
@@ -282,10 +281,6 @@ public:
 private:
     static constexpr int SIGNALS[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
     static constexpr std::size_t SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
-    struct SavedSignal {
-        struct sigaction action {};
-        bool saved = false;
-    };
 
     DosResult fail(int error_number, bool disk) {
         const ErrnoMapping mapping = map_errno(error_number);
@@ -330,21 +325,52 @@ private:
         return {};
     }
 
-    // Screen output collects here and goes to the terminal in one write
-    // whenever text is shown, and before the program ends.
-    DosResult flush_screen() {
-        std::size_t written = 0;
-        const DosResult result =
-            screen_out_.empty() ? DosResult{} : write_all(STDOUT_FILENO, screen_out_.data(), screen_out_.size(), written);
-        screen_out_.clear();
-        return result;
-    }
+    // Screen output collects in a buffer of fixed size and goes to the
+    // terminal whenever text is shown, when the buffer is full, and before the
+    // program ends.
+    class ScreenBuffer final : public terminal::Output {
+    public:
+        explicit ScreenBuffer(PosixPlatform& owner) : owner_(owner) {}
+
+        void put(char c) override {
+            if (used_ == sizeof data_) note(flush());
+            data_[used_++] = c;
+        }
+        void put(Text text) {
+            for (std::size_t i = 0; i < text.size; ++i) put(text.data[i]);
+        }
+        // Sends what is collected; the answer covers every part sent since
+        // the last call.
+        DosResult send() {
+            note(flush());
+            const DosResult result = failed_;
+            failed_ = DosResult{};
+            return result;
+        }
+
+    private:
+        DosResult flush() {
+            std::size_t written = 0;
+            const DosResult result = used_ == 0 ? DosResult{} : owner_.write_all(STDOUT_FILENO, data_, used_, written);
+            used_ = 0;
+            return result;
+        }
+        void note(const DosResult& result) {
+            if (failed_.ok()) failed_ = result;
+        }
+
+        PosixPlatform& owner_;
+        char data_[1024];
+        std::size_t used_ = 0;
+        DosResult failed_{};
+    };
+
+    DosResult flush_screen() { return screen_out_.send(); }
 
     std::uint8_t extended_error_ = 0;
-    SavedSignal saved_signals_[SIGNAL_COUNT];
     bool screen_loaded_ = false;
     ScreenSize screen_{};
-    std::string screen_out_;
+    ScreenBuffer screen_out_{*this};
 };
 
 }  // namespace

@@ -7,10 +7,10 @@ namespace platform::terminal {
 
 namespace {
 
-std::string* target = nullptr;
+Output* target = nullptr;
 
 int put_char(int c) {
-    target->push_back(static_cast<char>(c));
+    target->put(static_cast<char>(c));
     return c;
 }
 
@@ -20,7 +20,7 @@ const char* capability(const char* cap) {
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-void put(std::string& out, const char* sequence) {
+void put(Output& out, const char* sequence) {
     if (sequence == nullptr) return;
     target = &out;
     tputs(sequence, 1, put_char);
@@ -41,13 +41,13 @@ bool load(int fd, int& row_count, int& column_count) {
     return true;
 }
 
-void append_cursor(std::string& out, int row, int column) {
+void append_cursor(Output& out, int row, int column) {
     put(out, tiparm(capability("cup"), row, column));
 }
 
-void append_clear_line(std::string& out) { put(out, capability("el")); }
+void append_clear_line(Output& out) { put(out, capability("el")); }
 
-void append_scroll_rows(std::string& out, int last_row, int screen_rows) {
+void append_scroll_rows(Output& out, int last_row, int screen_rows) {
     const char* region = capability("csr");
     if (region == nullptr) {
         // Without a scroll region the window cannot move on its own: its last

@@ -38,25 +38,29 @@ bool resolve(void* handle, const char* name, Function& function) {
     return function != nullptr;
 }
 
-// The library's functions, all of them or none.
+// The library's functions, all of them or none. The program has one thread;
+// the library is looked for once.
+Library loaded;
+bool looked_for = false;
+
 const Library& library() {
-    static const Library loaded = [] {
-        Library found;
-        void* handle = dlopen(LIBRARY_NAME, RTLD_LAZY | RTLD_LOCAL);
-        if (handle == nullptr) return found;
-        const bool complete = resolve(handle, "setupterm", found.set_up) &&
-                              resolve(handle, "tigetstr", found.string_capability) &&
-                              resolve(handle, "tigetnum", found.number_capability) &&
-                              resolve(handle, "tigetflag", found.flag_capability) &&
-                              resolve(handle, "tiparm", found.parameters) &&
-                              resolve(handle, "tputs", found.put_string) &&
-                              resolve(handle, "use_env", found.use_environment);
-        if (!complete) {
-            dlclose(handle);
-            return Library{};
-        }
-        return found;
-    }();
+    if (looked_for) return loaded;
+    looked_for = true;
+    void* handle = dlopen(LIBRARY_NAME, RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) return loaded;
+    Library found;
+    const bool complete = resolve(handle, "setupterm", found.set_up) &&
+                          resolve(handle, "tigetstr", found.string_capability) &&
+                          resolve(handle, "tigetnum", found.number_capability) &&
+                          resolve(handle, "tigetflag", found.flag_capability) &&
+                          resolve(handle, "tiparm", found.parameters) &&
+                          resolve(handle, "tputs", found.put_string) &&
+                          resolve(handle, "use_env", found.use_environment);
+    if (complete) {
+        loaded = found;
+    } else {
+        dlclose(handle);
+    }
     return loaded;
 }
 
