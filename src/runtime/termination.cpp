@@ -141,9 +141,13 @@ void clear_program_data() {
     }
 
     const platform::DeviceInfo out = host().device_info(platform::STDOUT_HANDLE);
-    const platform::DeviceInfo in = host().device_info(platform::STDIN_HANDLE);
     termination.stdout_is_console = out.character_device && (out.console_input || out.console_output);
-    termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
+    // Standard input counts only for the key prompt, which needs both handles
+    // at the console: with standard output redirected it is not asked.
+    if (termination.stdout_is_console) {
+        const platform::DeviceInfo in = host().device_info(platform::STDIN_HANDLE);
+        termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
+    }
 
     termination.running = true;
     generator::generate_daily_file();
