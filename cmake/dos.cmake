@@ -15,7 +15,7 @@ add_library(gridgen_dos_start STATIC
 target_include_directories(gridgen_dos_start PUBLIC src)
 
 # The program's own handlers and the DOS backend.
-set(DOS_BACKEND_SOURCES src/platform/dos_handlers.S)
+set(DOS_BACKEND_SOURCES src/platform/dos_platform.cpp src/platform/dos_handlers.S)
 
 # A .COM file is the bare image: the ELF file keeps the symbols for a look
 # with objdump.
@@ -29,7 +29,7 @@ function(dos_program target com_name)
     VERBATIM)
 endfunction()
 
-dos_program(gridgen_dos GRIDGEN.COM src/platform/dos_standin.cpp ${DOS_BACKEND_SOURCES})
+dos_program(gridgen_dos GRIDGEN.COM src/dos_main.cpp ${GRIDGEN_CORE_SOURCES} ${DOS_BACKEND_SOURCES})
 
 if(GRIDGEN_TESTS)
   add_library(gridgen_dos_tool STATIC tests/dos/tool.cpp tests/dos/tool_hooks.S)
@@ -39,5 +39,16 @@ if(GRIDGEN_TESTS)
   dos_program(dos_screen SCREEN.COM tests/dos/screen.cpp)
   foreach(tool dos_clock dos_crit24 dos_screen)
     target_link_libraries(${tool} PRIVATE gridgen_dos_tool)
+  endforeach()
+endif()
+
+if(GRIDGEN_TESTS)
+  enable_testing()
+  find_program(DOSBOX dosbox REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # One DOSBox session for each group of checks.
+  foreach(group MonthTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest CriticalErrorTest)
+    add_test(NAME dos_${group}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} ${group})
   endforeach()
 endif()

@@ -81,6 +81,8 @@ size_t strlen(const char* text) {
 
 uint64_t __udivdi3(uint64_t a, uint64_t b) { return divide(a, b, nullptr); }
 
+uint64_t __udivmoddi4(uint64_t a, uint64_t b, uint64_t* remainder) { return divide(a, b, remainder); }
+
 uint64_t __umoddi3(uint64_t a, uint64_t b) {
     uint64_t rest = 0;
     divide(a, b, &rest);

@@ -96,6 +96,24 @@ public:
         return (r.eax & 0x2u) != 0;
     }
 
+    // The product on the coprocessor, with its precision control at a 64-bit
+    // significand and rounding to nearest for the time of the product.
+    double coprocessor_product(float a, float b, float c) override {
+        uint16_t saved = 0;
+        const uint16_t extended = 0x037F;  // all exceptions masked
+        double result;
+        asm volatile("fnstcw %1\n\t"
+                     "fldcw %2\n\t"
+                     "flds %3\n\t"
+                     "fmuls %4\n\t"
+                     "fmuls %5\n\t"
+                     "fstpl %0\n\t"
+                     "fldcw %1"
+                     : "=m"(result), "+m"(saved)
+                     : "m"(extended), "m"(a), "m"(b), "m"(c));
+        return result;
+    }
+
     [[noreturn]] void terminate(uint8_t exit_code) override { dos::terminate(exit_code); }
 
     // The program takes the memory DOS offers; its image, data and stack
@@ -246,8 +264,7 @@ public:
 
     void busy_delay() override {
         for (int pass = 0; pass < 200; ++pass) {
-            for (volatile int step = 1000; step > 0; step = step - 1) {
-            }
+            for (int step = 1000; step > 0; --step) asm volatile("");  // kept: a real countdown
         }
     }
 

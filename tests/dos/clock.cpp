@@ -63,15 +63,18 @@ extern "C" [[noreturn]] void dos_main() {
     const uint32_t estimate = static_cast<uint32_t>(uint64_t{hundredths} * 1193180u / 6553600u);
     uint32_t found = 0;
     bool hit = false;
+    static tool::Line near;
+    near.text("CLOCK: DOS reports that time at no tick count; near it:\r\n");
     for (uint32_t count = estimate > 3 ? estimate - 3 : 0; count <= estimate + 3 && !hit; ++count) {
         set_ticks_at_edge(count);
         const Reading got = dos_time();
+        put_reading(near, got.cx, got.dx);
         if (got.cx == wanted.cx && got.dx == wanted.dx) {
             found = count;
             hit = true;
         }
     }
-    if (!hit) tool::fail("CLOCK: DOS reports that time at no tick count");
+    if (!hit) tool::fail(near.data());
 
     tool::release_memory();
     previous_int21 = dos::get_vector(0x21);
@@ -82,7 +85,7 @@ extern "C" [[noreturn]] void dos_main() {
     dos::set_vector(0x21, previous_int21);
     if (code < 0) tool::fail("CLOCK: cannot run the program");
 
-    tool::Line line;
+    static tool::Line line;
     if (hook_clock_seen != 0) {
         put_reading(line, hook_clock_cx, hook_clock_dx);
     } else {

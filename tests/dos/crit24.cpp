@@ -37,7 +37,7 @@ extern "C" [[noreturn]] void dos_main() {
     dos::set_vector(0x21, previous_int21);
     if (exit_code < 0) tool::fail("CRIT24: cannot run the program");
 
-    tool::Line line;
+    static tool::Line line;
     line.text("raised ").decimal(hook_crit_raised, 1).text("\r\n");
     line.text("handler returned ").text(hook_crit_answer == 0xFF ? "no" : "yes").text("\r\n");
     line.text("resets ").decimal(hook_reset_calls, 3).text("\r\n");

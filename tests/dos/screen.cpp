@@ -5,7 +5,8 @@
 // the active text page.
 // SCREEN /P SHAPE
 // Prepares the screen for a program under test: sets the cursor shape
-// (hex), fills every row with '#' and writes a mark into the bottom row.
+// (hex), switches Ctrl-Break checking on, fills every row with '#' and
+// writes a mark into the bottom row.
 #include "tool.h"
 
 namespace {
@@ -71,6 +72,9 @@ extern "C" [[noreturn]] void dos_main() {
         dos::Registers s = dos::registers(0x0100);
         s.ecx = shape;
         dos::bios_video(s);
+        s = dos::registers(0x3301);
+        s.edx = 1;
+        dos::dos_call(s);
         dos::terminate(0);
     }
     for (unsigned row = 0; row < rows; ++row) {
