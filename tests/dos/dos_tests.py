@@ -72,12 +72,15 @@ class Session:
     """A folder mounted as C: (and optionally one as a CD-ROM drive D:),
     our programs in it, and a batch file run to its end."""
 
-    def __init__(self, batch, read_only_files=None):
+    def __init__(self, batch, read_only_files=None, files=None):
         self.root = tempfile.mkdtemp(prefix="gridgen-dos-")
         self.c = os.path.join(self.root, "c")
         os.mkdir(self.c)
         for program in PROGRAMS:
             shutil.copy(os.path.join(BUILD_DIR, program), self.c)
+        for name, content in (files or {}).items():
+            with open(os.path.join(self.c, name), "wb") as f:
+                f.write(content)
         self.d = None
         if read_only_files is not None:
             self.d = os.path.join(self.root, "d")
@@ -320,6 +323,38 @@ class ReadOnlyDriveTest(unittest.TestCase):
         report = self.REPORT.strip()
         self.assertTrue(any(row.rstrip() == report for row in rows), rows)
         self.assertFalse(any("Hit any key" in row for row in rows), rows)
+
+
+class DosVersionTest(unittest.TestCase):
+    """Older DOS versions, as DOSBox's VER SET reports them."""
+
+    OLD = b"an old month\r\n"
+    CASES = [
+        # version, exit code, standard output
+        ("2 10", "255", "\r\nFeature unavailable in module GRIDGEN  at address 0001:0020\r\n"),
+        ("2 9", "255", "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"),
+        ("1 0", "0", ""),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = []
+        for n, (version, _, _) in enumerate(cls.CASES):
+            batch += [f"ver set {version}", f"GRIDGEN.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
+        cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_each_version(self):
+        for n, (version, code, output) in enumerate(self.CASES):
+            with self.subTest(version=version):
+                self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), code)
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), output)
+
+    def test_existing_month_unchanged(self):
+        self.assertEqual(self.session.read("DAILY.DAT"), self.OLD)
 
 
 class CriticalErrorTest(unittest.TestCase):
