@@ -171,6 +171,14 @@ def reference_month(reading, table):
     return result.stdout.split()[0]
 
 
+DAY_HUNDREDTHS = 24 * 60 * 60 * 100
+
+
+def hundredths(reading):
+    hours, minutes, seconds = reading.split(":")
+    return ((int(hours) * 60 + int(minutes)) * 60) * 100 + round(float(seconds) * 100)
+
+
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -209,9 +217,11 @@ class MonthTest(unittest.TestCase):
             with self.subTest(reading=reading, no87=no87):
                 self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "0", self.session.text(f"OUT{n}.TXT"))
                 reported = self.session.text(f"CLOCK{n}.TXT").strip()
-                # The tool set the clock at a tick's start; the reading is
-                # the wanted one unless a tick passed before gridgen asked.
-                self.assertEqual(reported, reading)
+                # The tool set the clock at a tick's start, so the reading is
+                # the wanted one unless a tick or two passed before gridgen
+                # asked; the month is checked for the reading DOS reported.
+                late = (hundredths(reported) - hundredths(reading)) % DAY_HUNDREDTHS
+                self.assertLessEqual(late, 12, f"{reported} for {reading}")
                 month = self.session.read(f"MONTH{n}.DAT")
                 self.assertEqual(len(month), 5487)
                 self.assertEqual(sha256(month), reference_month(reported, table))
