@@ -7,5 +7,8 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(GRIDGEN_DOS_FLAGS "-m16 -march=i386 -mtune=i386 -fno-pic -fno-pie -ffreestanding")
-set(CMAKE_CXX_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector")
+# -msoft-float: the program's own code uses no x87 instruction, so it runs on
+# a 386 without a coprocessor; only the coprocessor's product (inline
+# assembly, used when the equipment list reports one) touches the x87.
+set(CMAKE_CXX_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -msoft-float -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector")
 set(CMAKE_ASM_FLAGS_INIT "${GRIDGEN_DOS_FLAGS}")
