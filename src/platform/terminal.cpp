@@ -3,16 +3,11 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cerrno>
+
 namespace platform::terminal {
 
 namespace {
-
-std::string* target = nullptr;
-
-int put_char(int c) {
-    target->push_back(static_cast<char>(c));
-    return c;
-}
 
 // The capability named cap, or nullptr when the terminal lacks it.
 const char* capability(const char* cap) {
@@ -20,49 +15,144 @@ const char* capability(const char* cap) {
     return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-void put(std::string& out, const char* sequence) {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The sequence as it is, less any padding ("$<5>", "$<3*/>"): terminals
+// that need padding are long gone, and a description that asks for a lot of
+// it would stall the program or flood the terminal.
+void put(Output& out, const char* sequence) {
     if (sequence == nullptr) return;
-    target = &out;
-    tputs(sequence, 1, put_char);
-    target = nullptr;
+    for (const char* c = sequence; *c != '\0'; ++c) {
+        if (c[0] == '$' && c[1] == '<') {
+            const char* end = c + 2;
+            while (is_digit(*end) || *end == '.' || *end == '*' || *end == '/') ++end;
+            if (*end == '>') {
+                c = end;
+                continue;
+            }
+        }
+        out.put(*c);
+    }
 }
+
+// The two parameterised capabilities the screen uses, each with two numbers.
+constexpr int CURSOR_PARAMETERS = 2;
+constexpr int REGION_PARAMETERS = 2;
+
+const char* cursor_format = nullptr;
+const char* region_format = nullptr;  // nullptr: no scroll region
 
 }  // namespace
 
-bool load(int fd, int& row_count, int& column_count) {
+bool numeric_format(const char* format, int parameter_count) {
+    int open_conditions = 0;
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%') continue;
+        ++c;
+        switch (*c) {
+            case '%': case 'c': case 'i':
+            case '+': case '-': case '*': case '/': case 'm':
+            case '&': case '|': case '^': case '=': case '>': case '<':
+            case 'A': case 'O': case '!': case '~':
+            case 't': case 'e':
+                continue;
+            case '?': ++open_conditions; continue;
+            case ';':
+                if (--open_conditions < 0) return false;
+                continue;
+            case 'p':
+                ++c;
+                if (*c < '1' || *c > '0' + parameter_count) return false;
+                continue;
+            case 'P': case 'g':
+                ++c;
+                if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z'))) return false;
+                continue;
+            case '\'':
+                if (c[1] == '\0' || c[2] != '\'') return false;
+                c += 2;
+                continue;
+            case '{':
+                ++c;
+                while (is_digit(*c)) ++c;
+                if (*c != '}') return false;
+                continue;
+            default: break;
+        }
+        // A printf-like conversion of a number: %[[:]flags][width[.precision]]
+        // then d, o, x or X. A string conversion (%s) or the length of a
+        // string (%l) takes a text where the program passes a number.
+        if (*c == ':') {
+            ++c;
+            while (*c == '-' || *c == '+' || *c == '#' || *c == ' ') ++c;
+        } else {
+            while (*c == '#' || *c == ' ') ++c;
+        }
+        while (is_digit(*c)) ++c;
+        if (*c == '.') {
+            ++c;
+            while (is_digit(*c)) ++c;
+        }
+        if (*c != 'd' && *c != 'o' && *c != 'x' && *c != 'X') return false;
+    }
+    return open_conditions == 0;
+}
+
+Load load(int fd) {
+    // The size is the backend's business: the window's own first, then
+    // LINES and COLUMNS. The library keeps to the description.
+    use_env(FALSE);
     int status = 0;
-    if (setupterm(nullptr, fd, &status) != OK) return false;
-    if (capability("cup") == nullptr || capability("el") == nullptr) return false;
-    const int lines_found = tigetnum("lines");
-    const int columns_found = tigetnum("cols");
-    if (lines_found <= 0 || columns_found <= 0) return false;
-    row_count = lines_found;
-    column_count = columns_found;
+    errno = 0;
+    if (setupterm(nullptr, fd, &status) != OK) return errno == ENOMEM ? Load::no_memory : Load::unusable;
+    cursor_format = capability("cup");
+    region_format = capability("csr");
+    if (cursor_format == nullptr || capability("el") == nullptr) return Load::unusable;
+    if (!numeric_format(cursor_format, CURSOR_PARAMETERS)) return Load::unusable;
+    if (region_format != nullptr && !numeric_format(region_format, REGION_PARAMETERS)) return Load::unusable;
+    return Load::ok;
+}
+
+bool described_size(int& row_count, int& column_count) {
+    const int described_rows = tigetnum("lines");
+    const int described_columns = tigetnum("cols");
+    if (described_rows <= 0 || described_columns <= 0) return false;
+    row_count = described_rows;
+    column_count = described_columns;
     return true;
 }
 
-void append_cursor(std::string& out, int row, int column) {
-    put(out, tiparm(capability("cup"), row, column));
+void prepare(int row_count, int column_count) {
+    tiparm(cursor_format, row_count - 1, column_count - 1);
+    if (region_format != nullptr) tiparm(region_format, row_count - 1, row_count - 1);
 }
 
-void append_clear_line(std::string& out) { put(out, capability("el")); }
+void put_cursor(Output& out, int row, int column) { put(out, tiparm(cursor_format, row, column)); }
 
-void append_scroll_rows(std::string& out, int last_row, int screen_rows) {
-    const char* region = capability("csr");
-    if (region == nullptr) {
+void put_clear_line(Output& out) { put(out, capability("el")); }
+
+bool has_scroll_region() { return region_format != nullptr; }
+
+void put_full_scroll_region(Output& out, int screen_rows) {
+    if (region_format != nullptr) put(out, tiparm(region_format, 0, screen_rows - 1));
+}
+
+void put_scroll_rows(Output& out, int last_row, int screen_rows) {
+    if (region_format == nullptr) {
         // Without a scroll region the window cannot move on its own: its last
         // row is blanked instead, so the next line does not mix with the last.
-        append_cursor(out, last_row, 0);
-        append_clear_line(out);
+        put_cursor(out, last_row, 0);
+        put_clear_line(out);
         return;
     }
     // Setting the region homes the cursor on most terminals, so the cursor is
     // placed again after each change.
-    put(out, tiparm(region, 0, last_row));
-    append_cursor(out, last_row, 0);
-    put(out, capability("ind") != nullptr ? capability("ind") : "\n");
-    put(out, tiparm(region, 0, screen_rows - 1));
-    append_cursor(out, last_row, 0);
+    put(out, tiparm(region_format, 0, last_row));
+    put_cursor(out, last_row, 0);
+    const char* index = capability("ind");
+    put(out, index != nullptr ? index : "\n");
+    put_full_scroll_region(out, screen_rows);
+    put_cursor(out, last_row, 0);
 }
 
 }  // namespace platform::terminal
