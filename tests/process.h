@@ -14,6 +14,7 @@ struct Options {
     std::vector<std::string> prefix;                // a command to run gridgen under
     std::string standard_input = "/dev/null";
     std::string standard_output;  // a path; empty: captured
+    int standard_output_fd = -1;  // a descriptor of the test's own, used as it is
     bool output_to_closed_pipe = false;  // a pipe that nobody reads
     std::string standard_error = "/dev/null";
     // Runs gridgen as an ordinary user where the test runs as root, which
@@ -29,6 +30,19 @@ struct Outcome {
 };
 
 Outcome run_gridgen(const Options& options);
+
+// The same in two steps, for a test that acts while gridgen runs.
+struct Child {
+    int pid = -1;
+    int capture_fd = -1;  // read end of the captured standard output
+    std::string program;  // the copy run as another user, if any
+};
+Child start_gridgen(const Options& options);
+Outcome finish_gridgen(Child& child);
+
+// Waits until the process is blocked in a write to fd; false after some
+// seconds without.
+bool blocked_writing(int pid, int fd);
 
 // A fresh directory under the system's temporary directory, removed again
 // when the object goes.
