@@ -22,14 +22,6 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
-
-// A full medium met at a close: the system had accepted the writes and
-// found no room for them later (a quota, a network file system).
-constexpr std::uint8_t EXT_MEDIUM_FULL = 0x27;
-
-}  // namespace
-
 ErrnoMapping map_errno(int error_number) {
     // One table for every file call. Missing names and paths, and running out
     // of handles, are ordinary DOS errors; refusals are "access denied" with an
@@ -70,7 +62,7 @@ ErrnoMapping map_errno(int error_number) {
 }
 
 ErrnoMapping map_close_errno(int error_number) {
-    if (error_number == ENOSPC || error_number == EDQUOT) return {DOS_ACCESS_DENIED, EXT_MEDIUM_FULL, false, 0};
+    if (error_number == ENOSPC || error_number == EDQUOT) return {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0};
     return map_errno(error_number);
 }
 
@@ -361,19 +353,24 @@ public:
         clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
         localtime_r(&now.tv_sec, &local);
-        return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-                static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+        return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+                static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
     }
 
-    const char* environment_entry(std::string_view prefix) override {
+    const char* environment_entry(Text prefix) override {
         for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, prefix.data(), prefix.size()) == 0) return *entry + prefix.size();
+            if (Text(*entry).starts_with(prefix)) return *entry + prefix.size;
         }
         return nullptr;
     }
 
+    // The x87 of x86-64 has the 64-bit significand; elsewhere the run forms
+    // the product in software.
     bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT; }
+    double coprocessor_product(float a, float b, float c) override {
+        return extended_product_hardware(a, b, c);
+    }
 
     // Everything of the backend that takes memory from the system does it
     // here, so that the run takes none: the local time zone, the clock, the
@@ -401,7 +398,7 @@ public:
         return MemorySetUp::ok;
     }
 
-    [[noreturn]] void terminate(std::uint8_t exit_code) override {
+    [[noreturn]] void terminate(uint8_t exit_code) override {
         screen_out_.send();
         if (stop_signal != 0) end_on_request();
         std::exit(exit_code);
@@ -438,9 +435,9 @@ public:
         saved_count_ = 0;
     }
 
-    bool stop_requested() { return stop_signal != 0; }
+    bool stop_requested() override { return stop_signal != 0; }
 
-    [[noreturn]] void end_on_request() {
+    [[noreturn]] void end_on_request() override {
         const int number = stop_signal;
         restore_screen();
         restore_interrupts();
@@ -465,21 +462,24 @@ public:
 
     bool disk_free_space(int drive) override { return drive == 2; }
 
-    DosResult current_directory(int, std::string& path) override {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer) == nullptr) return fail(map_errno(errno), true);
-        path = buffer;
+    DosResult current_directory(int, char* path, std::size_t capacity) override {
+        if (capacity < 2 || getcwd(path, capacity - 1) == nullptr) return fail(map_errno(errno), true);
+        const std::size_t length = std::strlen(path);
+        if (length == 0 || path[length - 1] != '/') {
+            path[length] = '/';
+            path[length + 1] = '\0';
+        }
         return {};
     }
 
-    DosResult open_file(const std::string& path, FileHandle& handle) override {
-        return open_path(path.c_str(), O_WRONLY, handle);
+    DosResult open_file(const char* path, FileHandle& handle) override {
+        return open_path(path, O_WRONLY, handle);
     }
 
     // Creates the file, or empties it where it already exists, as DOS's
     // create does; a file in use by another run stays as it is.
-    DosResult create_file(const std::string& path, FileHandle& handle) override {
-        DosResult result = open_path(path.c_str(), O_WRONLY | O_CREAT, handle);
+    DosResult create_file(const char* path, FileHandle& handle) override {
+        DosResult result = open_path(path, O_WRONLY | O_CREAT, handle);
         if (result.ok() && is_regular(handle) && ftruncate(handle, 0) != 0) {
             result = fail(map_errno(errno), true);
             close(handle);
@@ -511,7 +511,7 @@ public:
         return {};
     }
 
-    std::uint8_t extended_error() override { return extended_error_; }
+    uint8_t extended_error() override { return extended_error_; }
 
     void reset_disks() override { sync(); }
 
@@ -554,23 +554,27 @@ public:
         return screen_out_.send();
     }
 
-    void screen_set_cursor(int row, int column) override {
-        if (screen_.rows == 0) return;
+    // Placing the cursor and scrolling collect their sequences with the
+    // text that follows: they fail, if at all, when it is shown.
+    DosResult screen_set_cursor(int row, int column) override {
+        if (screen_.rows == 0) return {};
         place_cursor(row, column);
+        return {};
     }
 
-    DosResult screen_write(std::string_view text) override {
+    DosResult screen_write(Text text) override {
         if (screen_.rows == 0) return {};
-        screen_out_.put(text.data(), text.size());
+        screen_out_.put(text.data, text.size);
         return screen_out_.send();
     }
 
-    void screen_scroll_window() override {
-        if (screen_.rows == 0) return;
+    DosResult screen_scroll_window() override {
+        if (screen_.rows == 0) return {};
         terminal::put_scroll_rows(screen_out_, screen_.rows - 2, screen_.rows);
         scrolled_ = scrolled_ || terminal::has_scroll_region();
         cursor_row_ = screen_.rows - 2;
         cursor_column_ = 0;
+        return {};
     }
 
     // The scroll region goes back to the whole screen at the size the
@@ -672,7 +676,7 @@ private:
     }
     static PosixPlatform& posix_backend();
 
-    std::uint8_t extended_error_ = 0;
+    uint8_t extended_error_ = 0;
     SavedSignal saved_signals_[IGNORED_COUNT + STOP_COUNT];
     std::size_t saved_count_ = 0;
     ScreenSize screen_{};
