@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/console.h"
 #include "run_program.h"
 #include "test_support.h"
 
@@ -149,6 +150,20 @@ TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
         ASSERT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, progress_lines()) << size.rows << "x" << size.columns;
         EXPECT_TRUE(backend.screen_rows.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberToText, SignPositionThenDigits) {
+    const std::pair<float, std::string> cases[] = {{0.0f, " 0"},        {7.0f, " 7"},     {9.0f, " 9"},
+                                                   {10.0f, " 10"},      {31.0f, " 31"},   {-5.0f, "-5"},
+                                                   {1234567.0f, " 1234567"}, {2.75f, " 2"}};
+    for (const auto& [value, text] : cases) {
+        const generator::NumberText shown = generator::number_to_text(value);
+        EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
 }
 

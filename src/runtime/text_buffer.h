@@ -23,7 +23,7 @@ public:
     Text text() const { return Text(data_, size_); }
 
 private:
-    char data_[CAPACITY];
+    char data_[CAPACITY] = {};
     size_t size_ = 0;
 };
 
