@@ -1,7 +1,11 @@
 /* Preloaded into gridgen by the memory tests: malloc, calloc and realloc
  * succeed until call number GRIDGEN_FAIL_FROM (counted from 1 over all three)
  * and fail with ENOMEM from then on. With GRIDGEN_ALLOC_COUNT naming a file,
- * the number of calls made is written there when the process exits. */
+ * the number of calls made is written there when the process exits.
+ *
+ * Calls are counted from this library's initialisation on. Preloaded before
+ * another library (LD_PRELOAD=this:other), the other one is initialised
+ * first, so what it allocates for itself is left alone. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -15,7 +19,7 @@ extern void* __libc_realloc(void* block, size_t size);
 
 static unsigned long calls;
 static unsigned long fail_from;  /* 0: never */
-static int configured;
+static int counting;
 
 static unsigned long number(const char* text) {
     unsigned long value = 0;
@@ -25,10 +29,7 @@ static unsigned long number(const char* text) {
 
 /* Whether this call is to fail. */
 static int refuse(void) {
-    if (!configured) {
-        configured = 1;
-        fail_from = number(getenv("GRIDGEN_FAIL_FROM"));
-    }
+    if (!counting) return 0;
     ++calls;
     if (fail_from != 0 && calls >= fail_from) {
         errno = ENOMEM;
@@ -40,6 +41,11 @@ static int refuse(void) {
 void* malloc(size_t size) { return refuse() ? NULL : __libc_malloc(size); }
 void* calloc(size_t count, size_t size) { return refuse() ? NULL : __libc_calloc(count, size); }
 void* realloc(void* block, size_t size) { return refuse() ? NULL : __libc_realloc(block, size); }
+
+__attribute__((constructor)) static void start_counting(void) {
+    fail_from = number(getenv("GRIDGEN_FAIL_FROM"));
+    counting = 1;
+}
 
 __attribute__((destructor)) static void write_count(void) {
     const char* path = getenv("GRIDGEN_ALLOC_COUNT");

@@ -400,7 +400,6 @@ public:
 
     [[noreturn]] void terminate(uint8_t exit_code) override {
         screen_out_.send();
-        if (stop_signal != 0) end_on_request();
         std::exit(exit_code);
     }
 
