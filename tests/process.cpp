@@ -26,9 +26,15 @@ Child start_gridgen(const Options& options) {
     // faketime is preloaded into gridgen alone: a process that loads it and
     // then execs leaves its shared memory behind. AddressSanitizer would
     // refuse the preload, and LeakSanitizer cannot work under ptrace.
-    const std::vector<std::string> clock{
-        "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1",
+    std::vector<std::string> clock{
         std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (options.prefix.empty() ? "" : ":detect_leaks=0")};
+    std::string preload = options.preload;
+    if (options.fixed_clock) {
+        if (!preload.empty()) preload.push_back(':');
+        preload.append(FAKETIME_LIBRARY);
+        clock.insert(clock.end(), {"FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1"});
+    }
+    if (!preload.empty()) clock.push_back("LD_PRELOAD=" + preload);
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
@@ -131,6 +137,17 @@ std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+int day_lines(const std::string& bytes) {
+    if (bytes.size() % 177 != 0) return -1;
+    for (std::size_t line = 0; line < bytes.size(); line += 177) {
+        for (std::size_t i = 0; i < 175; ++i) {
+            if (bytes[line + i] < 'A' || bytes[line + i] > 'Z') return -1;
+        }
+        if (bytes.compare(line + 175, 2, "\r\n") != 0) return -1;
+    }
+    return static_cast<int>(bytes.size() / 177);
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -12,6 +12,8 @@ struct Options {
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
     std::vector<std::string> environment;           // added to the child's
     std::vector<std::string> prefix;                // a command to run gridgen under
+    bool fixed_clock = true;                        // false: the real clock, no faketime
+    std::string preload;                            // a library preloaded before faketime
     std::string standard_input = "/dev/null";
     std::string standard_output;  // a path; empty: captured
     int standard_output_fd = -1;  // a descriptor of the test's own, used as it is
@@ -60,6 +62,10 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// Whether bytes are day lines of some clock reading, and how many: each 175
+// upper-case letters and CR LF; -1 when they are not.
+int day_lines(const std::string& bytes);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Runs a shell command, returns its standard output.

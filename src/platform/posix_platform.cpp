@@ -373,8 +373,8 @@ public:
     }
 
     // Everything of the backend that takes memory from the system does it
-    // here, so that the run takes none: the local time zone, the clock, the
-    // terminal's description and the library's room for its sequences. The
+    // here, so that the run takes none: the C library's local time zone and
+    // the clock. The terminal's description goes into a fixed buffer. The
     // system refusing memory now is the set-up refusing the memory it was
     // offered.
     MemorySetUp set_up_memory() override {
@@ -382,19 +382,11 @@ public:
         tzset();
         time_of_day();
         if (errno == ENOMEM) return MemorySetUp::arena_damaged;
-        if (isatty(STDOUT_FILENO) != 1) return MemorySetUp::ok;
-        switch (terminal::load(STDOUT_FILENO)) {
-            case terminal::Load::no_memory: return MemorySetUp::arena_damaged;
-            case terminal::Load::unusable: return MemorySetUp::ok;
-            case terminal::Load::ok: break;
-        }
         int rows = 0;
         int columns = 0;
-        if (!screen_dimensions(STDOUT_FILENO, rows, columns)) return MemorySetUp::ok;
-        errno = 0;
-        terminal::prepare(rows, columns);
-        if (errno == ENOMEM) return MemorySetUp::arena_damaged;
-        screen_ = {rows, columns};
+        if (isatty(STDOUT_FILENO) == 1 && terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) {
+            screen_ = {rows, columns};
+        }
         return MemorySetUp::ok;
     }
 

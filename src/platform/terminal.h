@@ -1,9 +1,10 @@
 // The terminal on standard output, driven through its terminfo description.
-// Kept apart from the rest of the backend because the terminfo header defines
-// many ordinary words as macros.
+// The compiled description is read and its sequences worked out here, into
+// fixed buffers: loading a terminal takes no memory from the heap, and a
+// description can make the program neither crash nor wait.
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 namespace platform::terminal {
 
@@ -16,25 +17,24 @@ protected:
     ~Output() = default;
 };
 
-enum class Load { ok, unusable, no_memory };
-
-// Loads the description of the terminal on fd. unusable when the terminal is
-// not known, cannot place its cursor and clear a line, or has a cursor
-// address or scroll region that is not a well-formed numeric format;
-// no_memory when the library could not get the memory to load it.
-Load load(int fd);
+// Loads the description of the terminal named by TERM. False when there is
+// none, when it is damaged, when it cannot place its cursor and clear a
+// line, or when its cursor address or scroll region is not a well-formed
+// numeric format.
+bool load();
 
 // The size the description gives; false when it gives none.
 bool described_size(int& row_count, int& column_count);
 
-// Runs every parameterised sequence once for the largest screen of
-// row_count by column_count, so that the library has taken whatever memory
-// it keeps for them before the run starts.
-void prepare(int row_count, int column_count);
-
 // Whether format takes only numeric parameters, at most parameter_count of
-// them, and is well formed throughout.
+// them, and is well formed throughout: a string parameter (%s) or the length
+// of one (%l) is refused.
 bool numeric_format(const char* format, int parameter_count);
+
+// The text of a numeric format for the parameters p1 and p2, in out of
+// capacity bytes, NUL-terminated; false when it does not fit. format has
+// passed numeric_format.
+bool format_sequence(const char* format, int p1, int p2, char* out, size_t capacity);
 
 // Each sends the terminal's control sequence to out.
 void put_cursor(Output& out, int row, int column);
