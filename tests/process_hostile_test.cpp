@@ -105,13 +105,15 @@ TEST(Hostile, StandardOutputIntoTheFileIsTheFileInUse) {
         TempDir dir;
         Options options;
         options.directory = dir.path();
+        options.standard_error = dir.file("errors");
         options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
         const process::Outcome outcome = process::run_gridgen(options);
         EXPECT_EQ(outcome.exit_code, 255) << redirect;
-        const std::string file = process::read_file(dir.file("DAILY.DAT"));
-        EXPECT_EQ(file.find("Generating"), std::string::npos) << redirect;
-        // The report follows standard output, wherever the user sent it.
-        EXPECT_EQ(file + outcome.output, report("Permission denied", "0020")) << redirect;
+        // Nothing of the run lands in the file, not even the report: it takes
+        // the other stream.
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "") << redirect;
+        EXPECT_EQ(outcome.output + process::read_file(dir.file("errors")), report("Permission denied", "0020"))
+            << redirect;
     }
 }
 

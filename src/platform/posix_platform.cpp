@@ -199,10 +199,16 @@ bool same_file(const struct stat& file, int fd) {
 // opened in compatibility mode to one process: another run that has it open
 // holds its lock, and standard output or error that is the file itself
 // already has it. False when the file is in use.
+// A standard handle found to be the output file itself: nothing more goes
+// to it, not even a report, so that nothing but the month lands there.
+bool standard_is_output[3] = {false, false, false};
+
 bool take_file(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;  // devices are not shared out
-    if (same_file(info, STDOUT_FILENO) || same_file(info, STDERR_FILENO)) return false;
+    standard_is_output[STDOUT_FILENO] = same_file(info, STDOUT_FILENO);
+    standard_is_output[STDERR_FILENO] = same_file(info, STDERR_FILENO);
+    if (standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO]) return false;
     // A lock of the open file itself: held until the last descriptor of
     // this open goes, whatever else the process opens and closes.
     struct flock lock {};
@@ -482,6 +488,12 @@ public:
                          std::size_t& written) override {
         written = 0;
         const bool standard = handle == STDOUT_HANDLE || handle == STDERR_HANDLE;
+        if (standard && standard_is_output[handle]) {
+            extended_error_ = EXT_SHARING_VIOLATION;
+            DosResult refused;
+            refused.error = DOS_ACCESS_DENIED;
+            return refused;
+        }
         if (handle == STDOUT_HANDLE) {
             const DosResult shown = screen_out_.send();
             if (!shown.ok()) return shown;
