@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/posix_platform.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -52,6 +53,21 @@ TEST(PosixErrno, EachMappedError) {
         EXPECT_EQ(got.extended_error, row.expected.extended_error) << row.name;
         EXPECT_EQ(got.critical, row.expected.critical) << row.name;
         EXPECT_EQ(got.critical_code, row.expected.critical_code) << row.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClockReading, HundredthsOfTheNanoseconds) {
+    const std::pair<std::uint32_t, int> cases[] = {
+        {0, 0},           {9'999'999, 1},    // within a microsecond below .01
+        {9'998'999, 0},   {10'000'000, 1},   {169'999'999, 17},  // faketime's .17
+        {169'990'000, 16}, {780'000'000, 78}, {989'999'000, 99},
+        {999'999'999, 99}, {999'000'000, 99}};
+    for (const auto& [nanoseconds, hundredths] : cases) {
+        EXPECT_EQ(platform::hundredths_of_second(nanoseconds), hundredths) << nanoseconds;
     }
 }
 

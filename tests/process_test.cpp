@@ -25,8 +25,10 @@ unsigned permissions(const std::string& path) {
 
 
 TEST(Process, WritesTheMonthOfTheClockReading) {
-    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 09:06:08.00",
-                                    "2026-07-15 12:34:56.78", "2026-12-31 23:59:59.99"};
+    // 03:34:39.17 reaches the program a nanosecond short of the hundredth.
+    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 03:34:39.17",
+                                    "2026-03-01 09:06:08.00", "2026-07-15 12:34:56.78",
+                                    "2026-12-31 23:59:59.99"};
     for (const std::string clock : readings) {
         TempDir dir;
         Options options;

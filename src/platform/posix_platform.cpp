@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/extended_float.h"
 #include "platform/terminal.h"
 
@@ -361,7 +362,7 @@ public:
         localtime_r(&now.tv_sec, &local);
         return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                 static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
+                hundredths_of_second(static_cast<uint32_t>(now.tv_nsec))};
     }
 
     const char* environment_entry(Text prefix) override {
