@@ -2,6 +2,7 @@
 #include "runtime/termination.h"
 
 int main() {
+    platform::open_standard_handles();
     platform::install_host(platform::posix_platform());
     runtime::start_program();
 }

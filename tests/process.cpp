@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,14 +16,25 @@
 namespace process {
 
 Outcome run_gridgen(const Options& options) {
+    Child child = start_gridgen(options);
+    return finish_gridgen(child);
+}
+
+Child start_gridgen(const Options& options) {
     std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     // faketime is preloaded into gridgen alone: a process that loads it and
     // then execs leaves its shared memory behind. AddressSanitizer would
     // refuse the preload, and LeakSanitizer cannot work under ptrace.
-    const std::vector<std::string> clock{
-        "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1",
+    std::vector<std::string> clock{
         std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (options.prefix.empty() ? "" : ":detect_leaks=0")};
+    std::string preload = options.preload;
+    if (options.fixed_clock) {
+        if (!preload.empty()) preload.push_back(':');
+        preload.append(FAKETIME_LIBRARY);
+        clock.insert(clock.end(), {"FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1"});
+    }
+    if (!preload.empty()) clock.push_back("LD_PRELOAD=" + preload);
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
@@ -40,7 +52,8 @@ Outcome run_gridgen(const Options& options) {
     argv.push_back(program);
 
     int pipe_fds[2] = {-1, -1};
-    const bool capture = options.standard_output.empty() && !options.output_to_closed_pipe;
+    const bool capture =
+        options.standard_output.empty() && !options.output_to_closed_pipe && options.standard_output_fd < 0;
     if ((capture || options.output_to_closed_pipe) && pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
     if (options.output_to_closed_pipe) {
         close(pipe_fds[0]);
@@ -56,8 +69,9 @@ Outcome run_gridgen(const Options& options) {
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
         const int in = open(options.standard_input.c_str(), O_RDONLY);
-        const int out = pipe_fds[1] >= 0 ? pipe_fds[1]
-                                         : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = options.standard_output_fd >= 0 ? options.standard_output_fd
+                        : pipe_fds[1] >= 0 ? pipe_fds[1]
+                                           : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(options.standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
         dup2(in, 0);
@@ -69,20 +83,40 @@ Outcome run_gridgen(const Options& options) {
         execve(path.c_str(), args.data(), envp.data());
         _exit(127);
     }
-    Outcome outcome;
     if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-    if (pipe_fds[0] >= 0) {
+    return Child{child, pipe_fds[0], program};
+}
+
+Outcome finish_gridgen(Child& child) {
+    Outcome outcome;
+    if (child.capture_fd >= 0) {
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
-        close(pipe_fds[0]);
+        while ((n = read(child.capture_fd, buffer, sizeof buffer)) > 0) {
+            outcome.output.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(child.capture_fd);
+        child.capture_fd = -1;
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    if (program != GRIDGEN_PATH) std::filesystem::remove(program);
+    waitpid(child.pid, &status, 0);
+    if (child.program != GRIDGEN_PATH) std::filesystem::remove(child.program);
     if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;
+}
+
+bool blocked_writing(int pid, int fd) {
+    // /proc/PID/syscall: the number of the call the process waits in, then
+    // its arguments, the first in hexadecimal.
+    std::ostringstream wanted;
+    wanted << SYS_write << " 0x" << std::hex << fd << " ";
+    for (int i = 0; i < 400; ++i) {
+        const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+        if (call.rfind(wanted.str(), 0) == 0) return true;
+        usleep(20'000);
+    }
+    return false;
 }
 
 TempDir::TempDir() {
@@ -103,6 +137,17 @@ std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+int day_lines(const std::string& bytes) {
+    if (bytes.size() % 177 != 0) return -1;
+    for (std::size_t line = 0; line < bytes.size(); line += 177) {
+        for (std::size_t i = 0; i < 175; ++i) {
+            if (bytes[line + i] < 'A' || bytes[line + i] > 'Z') return -1;
+        }
+        if (bytes.compare(line + 175, 2, "\r\n") != 0) return -1;
+    }
+    return static_cast<int>(bytes.size() / 177);
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

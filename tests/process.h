@@ -12,8 +12,11 @@ struct Options {
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
     std::vector<std::string> environment;           // added to the child's
     std::vector<std::string> prefix;                // a command to run gridgen under
+    bool fixed_clock = true;                        // false: the real clock, no faketime
+    std::string preload;                            // a library preloaded before faketime
     std::string standard_input = "/dev/null";
     std::string standard_output;  // a path; empty: captured
+    int standard_output_fd = -1;  // a descriptor of the test's own, used as it is
     bool output_to_closed_pipe = false;  // a pipe that nobody reads
     std::string standard_error = "/dev/null";
     // Runs gridgen as an ordinary user where the test runs as root, which
@@ -29,6 +32,19 @@ struct Outcome {
 };
 
 Outcome run_gridgen(const Options& options);
+
+// The same in two steps, for a test that acts while gridgen runs.
+struct Child {
+    int pid = -1;
+    int capture_fd = -1;  // read end of the captured standard output
+    std::string program;  // the copy run as another user, if any
+};
+Child start_gridgen(const Options& options);
+Outcome finish_gridgen(Child& child);
+
+// Waits until the process is blocked in a write to fd; false after some
+// seconds without.
+bool blocked_writing(int pid, int fd);
 
 // A fresh directory under the system's temporary directory, removed again
 // when the object goes.
@@ -46,6 +62,10 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// Whether bytes are day lines of some clock reading, and how many: each 175
+// upper-case letters and CR LF; -1 when they are not.
+int day_lines(const std::string& bytes);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Runs a shell command, returns its standard output.

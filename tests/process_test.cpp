@@ -25,8 +25,10 @@ unsigned permissions(const std::string& path) {
 
 
 TEST(Process, WritesTheMonthOfTheClockReading) {
-    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 09:06:08.00",
-                                    "2026-07-15 12:34:56.78", "2026-12-31 23:59:59.99"};
+    // 03:34:39.17 reaches the program a nanosecond short of the hundredth.
+    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 03:34:39.17",
+                                    "2026-03-01 09:06:08.00", "2026-07-15 12:34:56.78",
+                                    "2026-12-31 23:59:59.99"};
     for (const std::string clock : readings) {
         TempDir dir;
         Options options;
@@ -88,7 +90,7 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     TempDir dir;
     Options options;
     options.directory = dir.path();
-    options.prefix = {"strace", "-o", dir.file("trace"), "-e", "trace=openat,ftruncate,write,close", "-e",
+    options.prefix = {"strace", "-o", dir.file("trace"), "-e", "trace=openat,fcntl,ftruncate,write,close", "-e",
                       "signal=none"};
     ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
     std::istringstream trace(process::read_file(dir.file("trace")));
@@ -106,6 +108,8 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
             file_calls.push_back("open " + line.substr(flags, line.find_first_of(",)", flags) - flags) +
                                  (failed ? " fails" : ""));
             if (!failed) fd = opened_fd = result;
+        } else if (line.rfind("fcntl(" + fd + ", F_OFD_SETLK", 0) == 0) {
+            file_calls.push_back("lock" + std::string(result_of(line) == "0" ? "" : " fails"));
         } else if (line.rfind("ftruncate(" + fd + ",", 0) == 0) {
             file_calls.push_back(line.substr(0, line.find(')') + 1));
         } else if (line.rfind("write(", 0) == 0) {
@@ -120,9 +124,17 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
             fd = "closed";
         }
     }
-    std::vector<std::string> expected{"open O_WRONLY|O_CLOEXEC fails", "open O_WRONLY|O_CREAT|O_TRUNC|O_CLOEXEC",
-                                      "close", "open O_WRONLY|O_CLOEXEC"};
-    expected.push_back("ftruncate(" + opened_fd + ", 0)");
+    // The file is locked for the run before anything is written to it; the
+    // create empties a file that appeared meanwhile, as DOS's create would.
+    const std::string cut = "ftruncate(" + opened_fd + ", 0)";
+    std::vector<std::string> expected{"open O_WRONLY|O_NONBLOCK|O_CLOEXEC fails",
+                                      "open O_WRONLY|O_CREAT|O_NONBLOCK|O_CLOEXEC",
+                                      "lock",
+                                      cut,
+                                      "close",
+                                      "open O_WRONLY|O_NONBLOCK|O_CLOEXEC",
+                                      "lock",
+                                      cut};
     expected.insert(expected.end(), 31, "write 175");
     expected.push_back("write 62");
     expected.push_back("close");

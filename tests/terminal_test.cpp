@@ -237,3 +237,100 @@ TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> last_day_screen() {
+    std::vector<std::string> rows = blank_rows(23);
+    rows[3] = "   Generating letters for Day 31";
+    rows.push_back("bottom-row");
+    return rows;
+}
+
+std::string plain_lines() {
+    std::string lines;
+    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\r\n";
+    return lines;
+}
+
+// Descriptions whose cursor address or scroll region is not a numeric
+// format, compiled into a TERMINFO of their own, and a terminal with no size
+// of its own and an unbelievable LINES: plain lines, no control sequence.
+TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
+    const std::string compile =
+        "cat > bad.src <<'EOF'\n"
+        "bad-cup-s|cursor address with a string, cup=\\E[%p1%s;%p2%dH, use=screen,\n"
+        "bad-cup-l|cursor address with a string length, cup=\\E[%p1%l%d;%p2%dH, use=screen,\n"
+        "bad-csr-s|scroll region with a string, csr=\\E[%p1%s;%p2%dr, use=screen,\n"
+        "bad-cup-p9|cursor address with a ninth parameter, cup=\\E[%p9%d;%p2%dH, use=screen,\n"
+        "bad-cup-if|cursor address with a condition left open, cup=\\E[%?%p1%t%p1%d;%p2%dH, use=screen,\n"
+        "EOF\n"
+        "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\"";
+    struct Case {
+        const char* term;
+        std::string setup;
+    };
+    const Case cases[] = {{"bad-cup-s", compile},
+                          {"bad-cup-l", compile},
+                          {"bad-csr-s", compile},
+                          {"bad-cup-p9", compile},
+                          {"bad-cup-if", compile},
+                          {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
+    for (const Case& c : cases) {
+        Pane pane(80, 24, c.term, c.setup);
+        ASSERT_EQ(pane.wait(), 0) << c.term;
+        const std::string output = pane.output();
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.term;
+        EXPECT_EQ(output, plain_lines()) << c.term;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.term;
+    }
+}
+
+// The window's own size wins over LINES and COLUMNS; they count only where
+// the terminal reports no size.
+TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
+    std::vector<std::string> ten_rows = last_day_screen();
+    for (int row = 9; row < 23; ++row) ten_rows[row] = "fill" + std::to_string(row + 1);
+    struct Case {
+        const char* setup;
+        std::vector<std::string> screen;
+    };
+    const Case cases[] = {{"export LINES=50 COLUMNS=200", last_day_screen()},
+                          {"export LINES=10 COLUMNS=40", last_day_screen()},
+                          {"stty rows 0 cols 0; export LINES=10 COLUMNS=40", ten_rows}};
+    for (const Case& c : cases) {
+        Pane pane(80, 24, "screen", c.setup);
+        ASSERT_EQ(pane.wait(), 0) << c.setup;
+        EXPECT_EQ(pane.screen(), c.screen) << c.setup;
+        EXPECT_EQ(pane.cursor(), "0,4\n") << c.setup;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.setup;
+    }
+}
+
+// SIGTERM or SIGHUP at the key prompt ends the wait: the terminal is put
+// back, and the program ends by that signal.
+TEST(TerminalHostile, StopSignalAtThePrompt) {
+    for (const char* name : {"TERM", "HUP"}) {
+        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY);
+        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pane.signal_program(name);
+        EXPECT_EQ(pane.wait(), 128 + (std::string(name) == "TERM" ? SIGTERM : SIGHUP)) << name;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << name;
+    }
+}
+
+// A terminal whose input does not block: the prompt still waits for a key.
+TEST(TerminalHostile, PromptWaitsOnANonBlockingTerminal) {
+    Pane pane(80, 24, "screen",
+              DIRECTORY_NAMED_DAILY +
+                  std::string("; perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK)'"));
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(pane.ended()) << "the prompt returned without a key";
+    pane.send_keys("x");
+    EXPECT_EQ(pane.wait(), 255);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
+}  // namespace

@@ -1,18 +1,21 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/extended_float.h"
 #include "platform/terminal.h"
 
@@ -59,44 +62,293 @@ ErrnoMapping map_errno(int error_number) {
     return {DOS_OK, 0x1F, true, CRIT_GENERAL_FAILURE};
 }
 
+ErrnoMapping map_close_errno(int error_number) {
+    if (error_number == ENOSPC || error_number == EDQUOT) return {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0};
+    return map_errno(error_number);
+}
+
+void open_standard_handles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened == fd) continue;
+        // No /dev/null, or it came back elsewhere: a handle the program does
+        // not own would stay free for DAILY.DAT. Nothing has been done yet.
+        _exit(255);
+    }
+}
+
 namespace {
+
+// --- Requests to end: SIGTERM and SIGHUP --------------------------------
+
+// The first stop signal that arrived; 0 while none has.
+volatile sig_atomic_t stop_signal = 0;
+// Set while the program waits for the terminal or standard output: a stop
+// signal then ends the wait at once by jumping back to stop_jump.
+volatile sig_atomic_t stop_jump_armed = 0;
+sigjmp_buf stop_jump;
+
+extern "C" void on_stop_request(int number) {
+    if (stop_signal == 0) stop_signal = number;
+    if (stop_jump_armed != 0) {
+        stop_jump_armed = 0;
+        siglongjmp(stop_jump, 1);
+    }
+}
+
+// A wait that a stop signal ends: call() runs unless a stop has already been
+// asked for; a stop that arrives while it waits ends it. -1 with errno EINTR
+// when it was stopped.
+template <typename Call>
+long stoppable(Call call) {
+    if (sigsetjmp(stop_jump, 1) != 0) {
+        errno = EINTR;
+        return -1;
+    }
+    stop_jump_armed = 1;
+    long result = -1;
+    if (stop_signal != 0) {
+        errno = EINTR;
+    } else {
+        result = call();
+    }
+    stop_jump_armed = 0;
+    return result;
+}
+
+// Waits until fd is ready for events; false on a timeout, an interruption
+// (errno EINTR) or when the handle has hung up or failed (errno EIO).
+bool ready(int fd, short events, int timeout) {
+    pollfd wanted{fd, events, 0};
+    const int n = poll(&wanted, 1, timeout);
+    if (n == 1 && (wanted.revents & events) != 0) return true;
+    if (n >= 0) errno = n == 0 ? EAGAIN : EIO;
+    return false;
+}
+
+// --- The key prompt ----------------------------------------------------
 
 // The terminal's settings around the wait for a key: the user's own, and the
 // ones for a single key without echo.
 termios key_saved{};
 termios key_raw{};
 
-void install_stop_handler();
+void install_suspend_handler();
 
 // Ctrl-Z at the prompt: the user's settings go back while the program is
 // stopped, and the prompt's return when it is continued, as a shell user
 // expects of any program that reads single keys.
-void on_stop(int) {
+void on_suspend(int) {
     const int saved_errno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
     signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);
     // Continued.
-    install_stop_handler();
+    install_suspend_handler();
     tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
     errno = saved_errno;
 }
 
-void install_stop_handler() {
+void install_suspend_handler() {
     struct sigaction action {};
-    action.sa_handler = on_stop;
+    action.sa_handler = on_suspend;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
 }
+
+// Reads one key, waiting for it also where standard input does not block;
+// a stop signal ends the wait.
+void read_one_key() {
+    for (;;) {
+        char key = 0;
+        const long n = stoppable([&key] { return static_cast<long>(read(STDIN_FILENO, &key, 1)); });
+        if (n >= 0) return;  // a key, or the end of input
+        if (stop_signal != 0) return;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            const long woken = stoppable([] { return ready(STDIN_FILENO, POLLIN, -1) ? 1L : -1L; });
+            if (woken < 0 && errno != EINTR) return;
+        } else if (errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// --- Files -------------------------------------------------------------
 
 bool is_disk(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) ||
                                      S_ISDIR(info.st_mode));
+}
+
+bool is_regular(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool same_file(const struct stat& file, int fd) {
+    struct stat other {};
+    return fstat(fd, &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
+}
+
+// Takes the file for this run alone, as DOS's sharing rules give a file
+// opened in compatibility mode to one process: another run that has it open
+// holds its lock, and standard output or error that is the file itself
+// already has it. False when the file is in use.
+// A standard handle found to be the output file itself: nothing more goes
+// to it, not even a report, so that nothing but the month lands there.
+bool standard_is_output[3] = {false, false, false};
+
+bool take_file(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;  // devices are not shared out
+    standard_is_output[STDOUT_FILENO] = same_file(info, STDOUT_FILENO);
+    standard_is_output[STDERR_FILENO] = same_file(info, STDERR_FILENO);
+    if (standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO]) return false;
+    // A lock of the open file itself: held until the last descriptor of
+    // this open goes, whatever else the process opens and closes.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    if (errno == EINVAL) {
+        // A system without locks of the open file: flock is the same kind.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EWOULDBLOCK) return false;
+    }
+    // A file system that keeps no locks at all: the run goes on unguarded.
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Screen output collects in a buffer of fixed size and goes to the terminal
+// whenever text is shown, when the buffer is full, and before the program
+// ends.
+class ScreenBuffer final : public terminal::Output {
+public:
+    using Sender = DosResult (*)(const char* data, std::size_t count);
+    explicit ScreenBuffer(Sender sender) : sender_(sender) {}
+
+    void put(char c) override {
+        if (used_ == sizeof data_) note(flush());
+        data_[used_++] = c;
+    }
+    void put(const char* text, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) put(text[i]);
+    }
+    // Sends what is collected; the answer covers every part sent since the
+    // last call.
+    DosResult send() {
+        note(flush());
+        const DosResult result = failed_;
+        failed_ = DosResult{};
+        return result;
+    }
+
+private:
+    DosResult flush() {
+        const DosResult result = used_ == 0 ? DosResult{} : sender_(data_, used_);
+        used_ = 0;
+        return result;
+    }
+    void note(const DosResult& result) {
+        if (failed_.ok()) failed_ = result;
+    }
+
+    Sender sender_;
+    char data_[4096];
+    std::size_t used_ = 0;
+    DosResult failed_{};
+};
+
+// The largest screen the backend drives; a size beyond it is not believed.
+constexpr int MAX_SCREEN_ROWS = 1000;
+constexpr int MAX_SCREEN_COLUMNS = 1000;
+
+bool believable(int rows, int columns) {
+    return rows > 0 && rows <= MAX_SCREEN_ROWS && columns > 0 && columns <= MAX_SCREEN_COLUMNS;
+}
+
+// The size the terminal on fd reports; false when it reports none.
+bool window_size(int fd, int& rows, int& columns) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
+
+// A whole number from the environment; 0 when there is none, -1 when it is
+// not a number or too large to be a screen's size.
+int environment_number(const char* name) {
+    const char* value = getenv(name);
+    if (value == nullptr || *value == '\0') return 0;
+    int number = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || number > MAX_SCREEN_ROWS + MAX_SCREEN_COLUMNS) return -1;
+        number = number * 10 + (*c - '0');
+    }
+    return number;
+}
+
+// The screen's size: the window's own; where the terminal reports none,
+// LINES and COLUMNS; then the description's.
+bool screen_dimensions(int fd, int& rows, int& columns) {
+    if (window_size(fd, rows, columns)) return believable(rows, columns);
+    int described_rows = 0;
+    int described_columns = 0;
+    const bool described = terminal::described_size(described_rows, described_columns);
+    const int lines = environment_number("LINES");
+    const int cols = environment_number("COLUMNS");
+    if (lines < 0 || cols < 0) return false;
+    rows = lines > 0 ? lines : described_rows;
+    columns = cols > 0 ? cols : described_columns;
+    return (described || (lines > 0 && cols > 0)) && believable(rows, columns);
+}
+
+// Writes count bytes to fd, waiting while it cannot take them. A write to
+// standard output or the terminal gives way to a stop request; one to a file
+// always completes. A full medium ends it with fewer bytes written.
+enum class Wrote { all, medium_full, stopped, failed };
+
+Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& written, bool stoppable_write) {
+    written = 0;
+    while (written < count) {
+        long n = -1;
+        if (!stoppable_write) {
+            n = write(fd, data + written, count - written);
+        } else if (stop_signal != 0) {
+            // Ending on request: only what goes out without waiting.
+            if (!ready(fd, POLLOUT, 0)) return Wrote::stopped;
+            n = write(fd, data + written, count - written);
+        } else {
+            n = stoppable([&] { return static_cast<long>(write(fd, data + written, count - written)); });
+        }
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return Wrote::medium_full;
+        if (errno == EINTR) {
+            if (stoppable_write && stop_signal != 0) return Wrote::stopped;
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Wrote::failed;
+        // A handle that does not block: wait until it takes more.
+        const bool woken = stoppable_write ? stoppable([fd] { return ready(fd, POLLOUT, -1) ? 1L : -1L; }) > 0
+                                           : ready(fd, POLLOUT, -1);
+        if (!woken && stoppable_write && stop_signal != 0) return Wrote::stopped;
+    }
+    return Wrote::all;
 }
 
 class PosixPlatform final : public Platform {
@@ -108,9 +360,9 @@ public:
         clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
         localtime_r(&now.tv_sec, &local);
-        return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-                static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+        return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+                hundredths_of_second(static_cast<uint32_t>(now.tv_nsec))};
     }
 
     const char* environment_entry(Text prefix) override {
@@ -127,11 +379,26 @@ public:
         return extended_product_hardware(a, b, c);
     }
 
-    // The system gives memory as it is used; nothing is taken in advance.
-    MemorySetUp set_up_memory() override { return MemorySetUp::ok; }
+    // Everything of the backend that takes memory from the system does it
+    // here, so that the run takes none: the C library's local time zone and
+    // the clock. The terminal's description goes into a fixed buffer. The
+    // system refusing memory now is the set-up refusing the memory it was
+    // offered.
+    MemorySetUp set_up_memory() override {
+        errno = 0;
+        tzset();
+        time_of_day();
+        if (errno == ENOMEM) return MemorySetUp::arena_damaged;
+        int rows = 0;
+        int columns = 0;
+        if (isatty(STDOUT_FILENO) == 1 && terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) {
+            screen_ = {rows, columns};
+        }
+        return MemorySetUp::ok;
+    }
 
-    [[noreturn]] void terminate(std::uint8_t exit_code) override {
-        flush_screen();
+    [[noreturn]] void terminate(uint8_t exit_code) override {
+        screen_out_.send();
         std::exit(exit_code);
     }
 
@@ -141,20 +408,46 @@ public:
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        for (const int signal_number : SIGNALS) sigaction(signal_number, &ignore, nullptr);
+        for (std::size_t i = 0; i < IGNORED_COUNT; ++i) save_and_set(IGNORED[i], ignore);
+        // A request to end, SIGTERM or SIGHUP, is noted and the run ends at
+        // the next point where the file holds whole day lines. One ignored
+        // when the program starts (nohup) stays ignored.
+        struct sigaction request {};
+        request.sa_handler = on_stop_request;
+        sigemptyset(&request.sa_mask);
+        for (std::size_t i = 0; i < STOP_COUNT; ++i) sigaddset(&request.sa_mask, STOP_SIGNALS[i]);
+        request.sa_flags = 0;  // no restart: a waiting call returns
+        for (std::size_t i = 0; i < STOP_COUNT; ++i) {
+            struct sigaction current {};
+            if (sigaction(STOP_SIGNALS[i], nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+                save_and_set(STOP_SIGNALS[i], request);
+            }
+        }
     }
 
-    // Nothing to put back: a signal's disposition belongs to the process and
-    // ends with it, and the end of the process is all that follows. Setting
-    // SIGINT back a moment before would only let a Ctrl-C in that moment end
-    // the program by the signal instead of with its exit code.
-    void restore_interrupts() override {}
+    void restore_interrupts() override {
+        for (SavedSignal& saved : saved_signals_) {
+            if (saved.saved) sigaction(saved.number, &saved.action, nullptr);
+            saved.saved = false;
+        }
+        saved_count_ = 0;
+    }
 
-    bool stop_requested() override { return false; }
+    bool stop_requested() override { return stop_signal != 0; }
 
     [[noreturn]] void end_on_request() override {
-        flush_screen();
-        std::exit(EXIT_FAILURE);
+        const int number = stop_signal;
+        restore_screen();
+        restore_interrupts();
+        // The request ends the program as it would have ended a program that
+        // did not take it: by the same signal, with its default action.
+        signal(number, SIG_DFL);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, number);
+        sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+        raise(number);
+        _exit(128 + number);
     }
 
     DeviceInfo device_info(FileHandle handle) override {
@@ -168,7 +461,7 @@ public:
     bool disk_free_space(int drive) override { return drive == 2; }
 
     DosResult current_directory(int, char* path, std::size_t capacity) override {
-        if (capacity < 2 || getcwd(path, capacity - 1) == nullptr) return fail(errno, true);
+        if (capacity < 2 || getcwd(path, capacity - 1) == nullptr) return fail(map_errno(errno), true);
         const std::size_t length = std::strlen(path);
         if (length == 0 || path[length - 1] != '/') {
             path[length] = '/';
@@ -181,29 +474,48 @@ public:
         return open_path(path, O_WRONLY, handle);
     }
 
+    // Creates the file, or empties it where it already exists, as DOS's
+    // create does; a file in use by another run stays as it is.
     DosResult create_file(const char* path, FileHandle& handle) override {
-        return open_path(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
+        DosResult result = open_path(path, O_WRONLY | O_CREAT, handle);
+        if (result.ok() && is_regular(handle) && ftruncate(handle, 0) != 0) {
+            result = fail(map_errno(errno), true);
+            close(handle);
+        }
+        return result;
     }
 
     DosResult write_file(FileHandle handle, const char* data, std::size_t count,
                          std::size_t& written) override {
         written = 0;
-        if (handle == STDOUT_HANDLE) flush_screen();
+        const bool standard = handle == STDOUT_HANDLE || handle == STDERR_HANDLE;
+        if (standard && standard_is_output[handle]) {
+            extended_error_ = EXT_SHARING_VIOLATION;
+            DosResult refused;
+            refused.error = DOS_ACCESS_DENIED;
+            return refused;
+        }
+        if (handle == STDOUT_HANDLE) {
+            const DosResult shown = screen_out_.send();
+            if (!shown.ok()) return shown;
+        }
         if (count == 0) {
+            // Writing nothing sets the end of a file; a device takes nothing.
+            if (!is_regular(handle)) return {};
             const off_t position = lseek(handle, 0, SEEK_CUR);
-            if (position < 0 || ftruncate(handle, position) != 0) return fail(errno, is_disk(handle));
+            if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
             return {};
         }
-        return write_all(handle, data, count, written);
+        return written_result(write_all(handle, data, count, written, standard), handle);
     }
 
     DosResult close_file(FileHandle handle) override {
         const bool disk = is_disk(handle);
-        if (close(handle) != 0 && errno != EINTR) return fail(errno, disk);
+        if (close(handle) != 0 && errno != EINTR) return fail(map_close_errno(errno), disk);
         return {};
     }
 
-    std::uint8_t extended_error() override { return extended_error_; }
+    uint8_t extended_error() override { return extended_error_; }
 
     void reset_disks() override { sync(); }
 
@@ -221,69 +533,92 @@ public:
         key_raw.c_cc[VTIME] = 0;
         struct sigaction previous {};
         sigaction(SIGTSTP, nullptr, &previous);
-        install_stop_handler();
+        install_suspend_handler();
         tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
-        char key = 0;
-        while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-        }
+        read_one_key();
         tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
         sigaction(SIGTSTP, &previous, nullptr);
     }
 
     void busy_delay() override {
         timespec pause{0, 200'000'000};
-        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        while (stop_signal == 0 && nanosleep(&pause, &pause) != 0 && errno == EINTR) {
         }
     }
 
-    ScreenSize screen_size() override {
-        if (!screen_loaded_) {
-            screen_loaded_ = true;
-            int rows = 0;
-            int columns = 0;
-            if (isatty(STDOUT_FILENO) == 1 && terminal::load(STDOUT_FILENO, rows, columns)) {
-                screen_ = {rows, columns};
-            }
-        }
-        return screen_;
-    }
+    ScreenSize screen_size() override { return screen_; }
 
     DosResult screen_clear_window() override {
-        if (screen_size().rows == 0) return {};
+        if (screen_.rows == 0) return {};
         for (int row = 0; row < screen_.rows - 1; ++row) {
-            terminal::append_cursor(screen_out_, row, 0);
-            terminal::append_clear_line(screen_out_);
+            terminal::put_cursor(screen_out_, row, 0);
+            terminal::put_clear_line(screen_out_);
         }
-        terminal::append_cursor(screen_out_, 0, 0);
-        return flush_screen();
+        place_cursor(0, 0);
+        return screen_out_.send();
     }
 
+    // Placing the cursor and scrolling collect their sequences with the
+    // text that follows: they fail, if at all, when it is shown.
     DosResult screen_set_cursor(int row, int column) override {
-        if (screen_size().rows == 0) return {};
-        terminal::append_cursor(screen_out_, row, column);
+        if (screen_.rows == 0) return {};
+        place_cursor(row, column);
         return {};
     }
 
     DosResult screen_write(Text text) override {
-        if (screen_size().rows == 0) return {};
-        screen_out_.put(text);
-        return flush_screen();
+        if (screen_.rows == 0) return {};
+        screen_out_.put(text.data, text.size);
+        return screen_out_.send();
     }
 
     DosResult screen_scroll_window() override {
-        if (screen_size().rows == 0) return {};
-        terminal::append_scroll_rows(screen_out_, screen_.rows - 2, screen_.rows);
+        if (screen_.rows == 0) return {};
+        terminal::put_scroll_rows(screen_out_, screen_.rows - 2, screen_.rows);
+        scrolled_ = scrolled_ || terminal::has_scroll_region();
+        cursor_row_ = screen_.rows - 2;
+        cursor_column_ = 0;
         return {};
     }
 
-    void restore_screen() override { flush_screen(); }
+    // The scroll region goes back to the whole screen at the size the
+    // terminal has now, which a resize during the run may have changed, and
+    // the cursor to where the run left it.
+    void restore_screen() override {
+        if (scrolled_) {
+            int rows = screen_.rows;
+            int columns = screen_.columns;
+            if (!window_size(STDOUT_FILENO, rows, columns) || !believable(rows, columns)) {
+                rows = screen_.rows;
+                columns = screen_.columns;
+            }
+            terminal::put_full_scroll_region(screen_out_, rows);
+            terminal::put_cursor(screen_out_, cursor_row_ < rows ? cursor_row_ : rows - 1,
+                                 cursor_column_ < columns ? cursor_column_ : columns - 1);
+            scrolled_ = false;
+        }
+        screen_out_.send();
+    }
 
 private:
-    static constexpr int SIGNALS[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
-    static constexpr std::size_t SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
+    static constexpr int IGNORED[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
+    static constexpr std::size_t IGNORED_COUNT = sizeof IGNORED / sizeof IGNORED[0];
+    static constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP};
+    static constexpr std::size_t STOP_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
+    struct SavedSignal {
+        int number = 0;
+        struct sigaction action {};
+        bool saved = false;
+    };
 
-    DosResult fail(int error_number, bool disk) {
-        const ErrnoMapping mapping = map_errno(error_number);
+    void save_and_set(int number, const struct sigaction& action) {
+        SavedSignal& slot = saved_signals_[saved_count_];
+        slot.number = number;
+        slot.saved = sigaction(number, &action, &slot.action) == 0;
+        if (slot.saved) ++saved_count_;
+    }
+
+    DosResult fail(const ErrnoMapping& mapping, bool disk) {
         extended_error_ = mapping.extended_error;
         DosResult result;
         result.error = mapping.dos_error;
@@ -291,93 +626,76 @@ private:
         return result;
     }
 
-    DosResult write_all(int handle, const char* data, std::size_t count, std::size_t& written) {
-        while (written < count) {
-            const ssize_t n = write(handle, data + written, count - written);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-                return {};  // the medium is full: DOS answers with a short count
-            } else {
-                return fail(errno, is_disk(handle));
-            }
+    DosResult written_result(Wrote outcome, int fd) {
+        switch (outcome) {
+            case Wrote::all:
+            case Wrote::medium_full: return {};  // DOS answers a full medium with a short count
+            case Wrote::stopped:
+                // A device that did not take the text before the request to
+                // end came: not ready.
+                return fail({DOS_OK, 0x15, true, CRIT_NOT_READY}, false);
+            case Wrote::failed: break;
         }
-        return {};
+        return fail(map_errno(errno), is_disk(fd));
     }
 
     DosResult open_path(const char* path, int flags, FileHandle& handle) {
+        // A FIFO or device could make the open wait for ever: it is opened
+        // without waiting, and the handle made to wait as usual afterwards.
         int fd = -1;
         do {
-            fd = open(path, flags | O_CLOEXEC, 0666);
+            fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             const int error_number = errno;
             // A name can stand for a device: its failures are a character
             // device's, not a disk's.
             struct stat info {};
-            const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode) &&
-                                !S_ISDIR(info.st_mode) && !S_ISBLK(info.st_mode);
-            return fail(error_number, !device);
+            const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) &&
+                                !S_ISBLK(info.st_mode);
+            return fail(map_errno(error_number), !device);
+        }
+        const int status = fcntl(fd, F_GETFL);
+        if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        if (!take_file(fd)) {
+            close(fd);
+            // In use: DOS refuses the open with the sharing violation, and
+            // the create through its critical error with the same code.
+            if ((flags & O_CREAT) != 0) return fail({DOS_OK, EXT_SHARING_VIOLATION, true, CRIT_GENERAL_FAILURE}, true);
+            return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, true);
         }
         handle = fd;
         return {};
     }
 
-    // Screen output collects in a buffer of fixed size and goes to the
-    // terminal whenever text is shown, when the buffer is full, and before the
-    // program ends.
-    class ScreenBuffer final : public terminal::Output {
-    public:
-        explicit ScreenBuffer(PosixPlatform& owner) : owner_(owner) {}
+    void place_cursor(int row, int column) {
+        terminal::put_cursor(screen_out_, row, column);
+        cursor_row_ = row;
+        cursor_column_ = column;
+    }
 
-        void put(char c) override {
-            if (used_ == sizeof data_) note(flush());
-            data_[used_++] = c;
-        }
-        void put(Text text) {
-            for (std::size_t i = 0; i < text.size; ++i) put(text.data[i]);
-        }
-        // Sends what is collected; the answer covers every part sent since
-        // the last call.
-        DosResult send() {
-            note(flush());
-            const DosResult result = failed_;
-            failed_ = DosResult{};
-            return result;
-        }
+    static DosResult send_to_terminal(const char* data, std::size_t count) {
+        std::size_t written = 0;
+        return posix_backend().written_result(write_all(STDOUT_FILENO, data, count, written, true), STDOUT_FILENO);
+    }
+    static PosixPlatform& posix_backend();
 
-    private:
-        DosResult flush() {
-            std::size_t written = 0;
-            const DosResult result = used_ == 0 ? DosResult{} : owner_.write_all(STDOUT_FILENO, data_, used_, written);
-            used_ = 0;
-            return result;
-        }
-        void note(const DosResult& result) {
-            if (failed_.ok()) failed_ = result;
-        }
-
-        PosixPlatform& owner_;
-        char data_[1024];
-        std::size_t used_ = 0;
-        DosResult failed_{};
-    };
-
-    DosResult flush_screen() { return screen_out_.send(); }
-
-    std::uint8_t extended_error_ = 0;
-    bool screen_loaded_ = false;
+    uint8_t extended_error_ = 0;
+    SavedSignal saved_signals_[IGNORED_COUNT + STOP_COUNT];
+    std::size_t saved_count_ = 0;
     ScreenSize screen_{};
-    ScreenBuffer screen_out_{*this};
+    ScreenBuffer screen_out_{send_to_terminal};
+    bool scrolled_ = false;
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
 };
+
+PosixPlatform backend;
+
+PosixPlatform& PosixPlatform::posix_backend() { return backend; }
 
 }  // namespace
 
-Platform& posix_platform() {
-    static PosixPlatform backend;
-    return backend;
-}
+Platform& posix_platform() { return backend; }
 
 }  // namespace platform

@@ -18,6 +18,16 @@ struct ErrnoMapping {
     uint8_t critical_code;
 };
 ErrnoMapping map_errno(int error_number);
+// The same for a failed close, where a full medium is the disk full of a
+// write that the system had put off.
+ErrnoMapping map_close_errno(int error_number);
+
+// Makes sure standard input, output and error are open, so that no file the
+// program opens takes their place. A closed one gets /dev/null: standard
+// input and error as usual, standard output opened for reading only, so that
+// every write to it fails as a write to a closed handle would. The first
+// thing the program does.
+void open_standard_handles();
 
 Platform& posix_platform();
 

@@ -1,68 +1,469 @@
 #include "platform/terminal.h"
 
-#include <curses.h>
-#include <term.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform::terminal {
 
 namespace {
 
-Output* target = nullptr;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int put_char(int c) {
-    target->put(static_cast<char>(c));
-    return c;
+// --- The compiled description --------------------------------------------
+
+// The standard part of a compiled entry, as the terminfo compiler writes it:
+// a header of six 16-bit little-endian numbers (magic, sizes of the names,
+// the flags, the numbers, the string offsets and the string table), then
+// those parts in that order. Entries with 32-bit numbers have their own
+// magic. Whatever follows (extended capabilities) is not needed.
+constexpr int MAGIC_16_BIT = 0432;
+constexpr int MAGIC_32_BIT = 01036;
+constexpr int NUMBER_COLUMNS = 0;
+constexpr int NUMBER_LINES = 2;
+constexpr int STRING_CHANGE_SCROLL_REGION = 3;
+constexpr int STRING_CLEAR_TO_END_OF_LINE = 6;
+constexpr int STRING_CURSOR_ADDRESS = 10;
+constexpr int STRING_SCROLL_FORWARD = 129;
+
+unsigned char entry[32768];
+size_t entry_size = 0;
+
+struct Layout {
+    size_t numbers = 0;  // offset of the numbers
+    size_t number_count = 0;
+    size_t number_width = 2;
+    size_t offsets = 0;
+    size_t string_count = 0;
+    size_t strings = 0;
+    size_t strings_size = 0;
+};
+Layout layout;
+
+int word(size_t at) { return entry[at] | (entry[at + 1] << 8); }
+
+bool read_layout() {
+    if (entry_size < 12) return false;
+    const int magic = word(0);
+    if (magic != MAGIC_16_BIT && magic != MAGIC_32_BIT) return false;
+    const int sizes[5] = {word(2), word(4), word(6), word(8), word(10)};
+    for (int size : sizes) {
+        if (size < 0 || size > 32767) return false;  // a negative 16-bit count
+    }
+    Layout found;
+    found.number_width = magic == MAGIC_32_BIT ? 4 : 2;
+    size_t at = 12 + static_cast<size_t>(sizes[0]) + static_cast<size_t>(sizes[1]);
+    if (at % 2 != 0) ++at;
+    found.numbers = at;
+    found.number_count = static_cast<size_t>(sizes[2]);
+    at += found.number_count * found.number_width;
+    found.offsets = at;
+    found.string_count = static_cast<size_t>(sizes[3]);
+    at += found.string_count * 2;
+    found.strings = at;
+    found.strings_size = static_cast<size_t>(sizes[4]);
+    if (at + found.strings_size > entry_size) return false;
+    layout = found;
+    return true;
 }
 
-// The capability named cap, or nullptr when the terminal lacks it.
-const char* capability(const char* cap) {
-    char* value = tigetstr(cap);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+int number_capability(int index) {
+    if (static_cast<size_t>(index) >= layout.number_count) return -1;
+    const size_t at = layout.numbers + static_cast<size_t>(index) * layout.number_width;
+    if (layout.number_width == 2) {
+        const int value = word(at);
+        return value >= 0x8000 ? -1 : value;
+    }
+    const unsigned long value = static_cast<unsigned long>(word(at)) | static_cast<unsigned long>(word(at + 2)) << 16;
+    return value > 0x7FFFFFFFul ? -1 : static_cast<int>(value > 0xFFFFul ? 0xFFFFul : value);
 }
 
+// A string capability, NUL-terminated inside the table, or nullptr.
+const char* string_capability(int index) {
+    if (static_cast<size_t>(index) >= layout.string_count) return nullptr;
+    const int offset = word(layout.offsets + static_cast<size_t>(index) * 2);
+    if (offset >= 0x8000 || static_cast<size_t>(offset) >= layout.strings_size) return nullptr;
+    const char* start = reinterpret_cast<const char*>(entry + layout.strings + offset);
+    if (std::memchr(start, '\0', layout.strings_size - static_cast<size_t>(offset)) == nullptr) return nullptr;
+    return start;
+}
+
+// Reads directory/c/name or directory/hh/name (the first letter of the
+// name, or its code in hexadecimal).
+bool read_entry(const char* directory, size_t length, const char* name) {
+    static const char HEX[] = "0123456789abcdef";
+    const size_t name_length = std::strlen(name);
+    char path[4096];
+    if (length == 0 || length + name_length + 5 > sizeof path) return false;
+    for (int form = 0; form < 2; ++form) {
+        std::memcpy(path, directory, length);
+        size_t at = length;
+        path[at++] = '/';
+        if (form == 0) {
+            path[at++] = name[0];
+        } else {
+            path[at++] = HEX[static_cast<unsigned char>(name[0]) >> 4];
+            path[at++] = HEX[static_cast<unsigned char>(name[0]) & 0xF];
+        }
+        path[at++] = '/';
+        std::memcpy(path + at, name, name_length + 1);
+        // Non-blocking: a FIFO put in the way does not hold the program.
+        const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        entry_size = 0;
+        for (;;) {
+            const ssize_t n = read(fd, entry + entry_size, sizeof entry - entry_size);
+            if (n > 0) {
+                entry_size += static_cast<size_t>(n);
+                if (entry_size == sizeof entry) break;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;
+            }
+        }
+        close(fd);
+        if (read_layout()) return true;
+    }
+    return false;
+}
+
+// The places a description is looked for, in order: TERMINFO, the user's
+// own ~/.terminfo, each of TERMINFO_DIRS (an empty one stands for the
+// system's), then the system's.
+bool find_entry(const char* name) {
+    static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+    auto system = [name] {
+        for (const char* directory : SYSTEM) {
+            if (read_entry(directory, std::strlen(directory), name)) return true;
+        }
+        return false;
+    };
+    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
+        if (read_entry(own, std::strlen(own), name)) return true;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        char directory[4096];
+        const size_t length = std::strlen(home);
+        if (length + 10 < sizeof directory) {
+            std::memcpy(directory, home, length);
+            std::memcpy(directory + length, "/.terminfo", 11);
+            if (read_entry(directory, length + 10, name)) return true;
+        }
+    }
+    if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs != nullptr && *dirs != '\0') {
+        for (const char* start = dirs;;) {
+            const char* end = std::strchr(start, ':');
+            const size_t length = end == nullptr ? std::strlen(start) : static_cast<size_t>(end - start);
+            if (length == 0 ? system() : read_entry(start, length, name)) return true;
+            if (end == nullptr) break;
+            start = end + 1;
+        }
+        return false;
+    }
+    return system();
+}
+
+// --- The sequences ----------------------------------------------------------
+
+const char* cursor_format = nullptr;
+const char* region_format = nullptr;  // nullptr: no scroll region
+const char* clear_line = nullptr;
+const char* scroll_forward = nullptr;
+
+constexpr int CURSOR_PARAMETERS = 2;
+constexpr int REGION_PARAMETERS = 2;
+
+// The sequence as it is, less any padding ("$<5>", "$<3*/>"): terminals
+// that need padding are long gone, and a description that asks for a lot of
+// it would stall the program or flood the terminal.
 void put(Output& out, const char* sequence) {
     if (sequence == nullptr) return;
-    target = &out;
-    tputs(sequence, 1, put_char);
-    target = nullptr;
+    for (const char* c = sequence; *c != '\0'; ++c) {
+        if (c[0] == '$' && c[1] == '<') {
+            const char* end = c + 2;
+            while (is_digit(*end) || *end == '.' || *end == '*' || *end == '/') ++end;
+            if (*end == '>') {
+                c = end;
+                continue;
+            }
+        }
+        out.put(*c);
+    }
+}
+
+void put_format(Output& out, const char* format, int p1, int p2) {
+    char sequence[256];
+    if (format != nullptr && format_sequence(format, p1, p2, sequence, sizeof sequence)) put(out, sequence);
+}
+
+// A numeric conversion: %[[:]flags][width[.precision]](d|o|x|X). Moves c to
+// the conversion letter; false when there is none.
+struct Conversion {
+    bool left = false;
+    bool sign = false;
+    bool space = false;
+    bool alternate = false;
+    int width = 0;
+    int precision = -1;
+    char letter = 'd';
+};
+
+bool parse_conversion(const char*& c, Conversion& conversion) {
+    if (*c == ':') {
+        ++c;
+        for (;; ++c) {
+            if (*c == '-') conversion.left = true;
+            else if (*c == '+') conversion.sign = true;
+            else if (*c == ' ') conversion.space = true;
+            else if (*c == '#') conversion.alternate = true;
+            else break;
+        }
+    } else {
+        for (;; ++c) {
+            if (*c == ' ') conversion.space = true;
+            else if (*c == '#') conversion.alternate = true;
+            else break;
+        }
+    }
+    while (is_digit(*c)) {
+        if (conversion.width < 1000) conversion.width = conversion.width * 10 + (*c - '0');
+        ++c;
+    }
+    if (*c == '.') {
+        ++c;
+        conversion.precision = 0;
+        while (is_digit(*c)) {
+            if (conversion.precision < 1000) conversion.precision = conversion.precision * 10 + (*c - '0');
+            ++c;
+        }
+    }
+    if (*c != 'd' && *c != 'o' && *c != 'x' && *c != 'X') return false;
+    conversion.letter = *c;
+    return true;
 }
 
 }  // namespace
 
-bool load(int fd, int& row_count, int& column_count) {
-    int status = 0;
-    if (setupterm(nullptr, fd, &status) != OK) return false;
-    if (capability("cup") == nullptr || capability("el") == nullptr) return false;
-    const int lines_found = tigetnum("lines");
-    const int columns_found = tigetnum("cols");
-    if (lines_found <= 0 || columns_found <= 0) return false;
-    row_count = lines_found;
-    column_count = columns_found;
+bool numeric_format(const char* format, int parameter_count) {
+    int open_conditions = 0;
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%') continue;
+        ++c;
+        switch (*c) {
+            case '%': case 'c': case 'i':
+            case '+': case '-': case '*': case '/': case 'm':
+            case '&': case '|': case '^': case '=': case '>': case '<':
+            case 'A': case 'O': case '!': case '~':
+            case 't': case 'e':
+                continue;
+            case '?': ++open_conditions; continue;
+            case ';':
+                if (--open_conditions < 0) return false;
+                continue;
+            case 'p':
+                ++c;
+                if (*c < '1' || *c > '0' + parameter_count) return false;
+                continue;
+            case 'P': case 'g':
+                ++c;
+                if (!is_letter(*c)) return false;
+                continue;
+            case '\'':
+                if (c[1] == '\0' || c[2] != '\'') return false;
+                c += 2;
+                continue;
+            case '{':
+                ++c;
+                while (is_digit(*c)) ++c;
+                if (*c != '}') return false;
+                continue;
+            default: break;
+        }
+        Conversion conversion;
+        if (!parse_conversion(c, conversion)) return false;
+    }
+    return open_conditions == 0;
+}
+
+bool format_sequence(const char* format, int p1, int p2, char* out, size_t capacity) {
+    int parameters[2] = {p1, p2};
+    long stack[32];
+    int depth = 0;
+    long variables[52] = {};
+    size_t used = 0;
+    bool fits = true;
+    auto emit = [&](char c) {
+        if (used + 1 < capacity) out[used++] = c;
+        else fits = false;
+    };
+    auto push = [&](long value) {
+        if (depth < 32) stack[depth++] = value;
+    };
+    auto pop = [&]() -> long { return depth > 0 ? stack[--depth] : 0; };
+    auto variable = [&](char name) -> long& {
+        return variables[name >= 'a' ? name - 'a' : 26 + name - 'A'];
+    };
+    // Skips to the %e or %; that belongs to the current condition; with
+    // to_end, to the %; only.
+    auto skip = [](const char* c, bool to_end) {
+        int nesting = 0;
+        for (; *c != '\0'; ++c) {
+            if (*c != '%' || c[1] == '\0') continue;
+            ++c;
+            if (*c == '?') ++nesting;
+            else if (*c == ';' && nesting-- == 0) return c;
+            else if (*c == 'e' && nesting == 0 && !to_end) return c;
+        }
+        return c - 1;
+    };
+    for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%') {
+            emit(*c);
+            continue;
+        }
+        ++c;
+        switch (*c) {
+            case '%': emit('%'); continue;
+            case 'c': {
+                const long value = pop();
+                emit(value == 0 ? '\200' : static_cast<char>(value));
+                continue;
+            }
+            case 'i': ++parameters[0]; ++parameters[1]; continue;
+            case 'p': push(parameters[*++c - '1']); continue;
+            case 'P': { const long value = pop(); variable(*++c) = value; continue; }
+            case 'g': push(variable(*++c)); continue;
+            case '\'': push(static_cast<unsigned char>(c[1])); c += 2; continue;
+            case '{': {
+                long value = 0;
+                for (++c; is_digit(*c); ++c) {
+                    if (value < 1'000'000) value = value * 10 + (*c - '0');
+                }
+                push(value);
+                continue;
+            }
+            case '+': case '-': case '*': case '/': case 'm':
+            case '&': case '|': case '^': case '=': case '>': case '<':
+            case 'A': case 'O': {
+                const long b = pop();
+                const long a = pop();
+                long value = 0;
+                switch (*c) {
+                    case '+': value = a + b; break;
+                    case '-': value = a - b; break;
+                    case '*': value = a * b; break;
+                    case '/': value = b == 0 ? 0 : a / b; break;
+                    case 'm': value = b == 0 ? 0 : a % b; break;
+                    case '&': value = a & b; break;
+                    case '|': value = a | b; break;
+                    case '^': value = a ^ b; break;
+                    case '=': value = a == b; break;
+                    case '>': value = a > b; break;
+                    case '<': value = a < b; break;
+                    case 'A': value = a && b; break;
+                    default: value = a || b; break;
+                }
+                // Kept small, so that nothing overflows.
+                push(value > 1'000'000 ? 1'000'000 : value < -1'000'000 ? -1'000'000 : value);
+                continue;
+            }
+            case '!': push(!pop()); continue;
+            case '~': push(~pop()); continue;
+            case '?': continue;
+            case 't':
+                if (pop() == 0) c = skip(c + 1, false);
+                continue;
+            case 'e': c = skip(c + 1, true); continue;
+            case ';': continue;
+            default: break;
+        }
+        Conversion conversion;
+        if (!parse_conversion(c, conversion)) return false;
+        const long value = pop();
+        const bool negative = value < 0 && conversion.letter == 'd';
+        unsigned long magnitude = negative ? static_cast<unsigned long>(-value) : static_cast<unsigned long>(value);
+        if (!negative && value < 0) magnitude = static_cast<unsigned long>(value) & 0xFFFFFFFFul;
+        const unsigned base = conversion.letter == 'o' ? 8 : conversion.letter == 'd' ? 10 : 16;
+        const char* digits = conversion.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        char text[48];
+        int length = 0;
+        do {
+            text[length++] = digits[magnitude % base];
+            magnitude /= base;
+        } while (magnitude != 0 && length < 24);
+        while (length < conversion.precision && length < 24) text[length++] = '0';
+        if (conversion.alternate && base == 8 && text[length - 1] != '0') text[length++] = '0';
+        if (conversion.alternate && base == 16 && value != 0) {
+            text[length++] = conversion.letter;
+            text[length++] = '0';
+        }
+        if (negative) text[length++] = '-';
+        else if (conversion.sign && base == 10) text[length++] = '+';
+        else if (conversion.space && base == 10) text[length++] = ' ';
+        int padding = conversion.width - length;
+        if (!conversion.left) {
+            for (; padding > 0; --padding) emit(' ');
+        }
+        while (length > 0) emit(text[--length]);
+        for (; padding > 0; --padding) emit(' ');
+    }
+    out[used < capacity ? used : capacity - 1] = '\0';
+    return fits;
+}
+
+bool load() {
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr || name[0] == '.' ||
+        std::strlen(name) > 255) {
+        return false;
+    }
+    if (!find_entry(name)) return false;
+    cursor_format = string_capability(STRING_CURSOR_ADDRESS);
+    region_format = string_capability(STRING_CHANGE_SCROLL_REGION);
+    clear_line = string_capability(STRING_CLEAR_TO_END_OF_LINE);
+    scroll_forward = string_capability(STRING_SCROLL_FORWARD);
+    if (cursor_format == nullptr || clear_line == nullptr) return false;
+    if (!numeric_format(cursor_format, CURSOR_PARAMETERS)) return false;
+    return region_format == nullptr || numeric_format(region_format, REGION_PARAMETERS);
+}
+
+bool described_size(int& row_count, int& column_count) {
+    const int described_rows = number_capability(NUMBER_LINES);
+    const int described_columns = number_capability(NUMBER_COLUMNS);
+    if (described_rows <= 0 || described_columns <= 0) return false;
+    row_count = described_rows;
+    column_count = described_columns;
     return true;
 }
 
-void append_cursor(Output& out, int row, int column) {
-    put(out, tiparm(capability("cup"), row, column));
-}
+void put_cursor(Output& out, int row, int column) { put_format(out, cursor_format, row, column); }
 
-void append_clear_line(Output& out) { put(out, capability("el")); }
+void put_clear_line(Output& out) { put(out, clear_line); }
 
-void append_scroll_rows(Output& out, int last_row, int screen_rows) {
-    const char* region = capability("csr");
-    if (region == nullptr) {
+bool has_scroll_region() { return region_format != nullptr; }
+
+void put_full_scroll_region(Output& out, int screen_rows) { put_format(out, region_format, 0, screen_rows - 1); }
+
+void put_scroll_rows(Output& out, int last_row, int screen_rows) {
+    if (region_format == nullptr) {
         // Without a scroll region the window cannot move on its own: its last
         // row is blanked instead, so the next line does not mix with the last.
-        append_cursor(out, last_row, 0);
-        append_clear_line(out);
+        put_cursor(out, last_row, 0);
+        put_clear_line(out);
         return;
     }
     // Setting the region homes the cursor on most terminals, so the cursor is
     // placed again after each change.
-    put(out, tiparm(region, 0, last_row));
-    append_cursor(out, last_row, 0);
-    put(out, capability("ind") != nullptr ? capability("ind") : "\n");
-    put(out, tiparm(region, 0, screen_rows - 1));
-    append_cursor(out, last_row, 0);
+    put_format(out, region_format, 0, last_row);
+    put_cursor(out, last_row, 0);
+    put(out, scroll_forward != nullptr ? scroll_forward : "\n");
+    put_full_scroll_region(out, screen_rows);
+    put_cursor(out, last_row, 0);
 }
 
 }  // namespace platform::terminal

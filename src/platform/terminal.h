@@ -1,7 +1,10 @@
 // The terminal on standard output, driven through its terminfo description.
-// Kept apart from the rest of the backend because the terminfo header defines
-// many ordinary words as macros.
+// The compiled description is read and its sequences worked out here, into
+// fixed buffers: loading a terminal takes no memory from the heap, and a
+// description can make the program neither crash nor wait.
 #pragma once
+
+#include <stddef.h>
 
 namespace platform::terminal {
 
@@ -14,16 +17,34 @@ protected:
     ~Output() = default;
 };
 
-// Loads the description of the terminal on fd. False when the terminal is not
-// known or cannot place its cursor and clear a line; rows and columns are then
-// left alone.
-bool load(int fd, int& row_count, int& column_count);
+// Loads the description of the terminal named by TERM. False when there is
+// none, when it is damaged, when it cannot place its cursor and clear a
+// line, or when its cursor address or scroll region is not a well-formed
+// numeric format.
+bool load();
+
+// The size the description gives; false when it gives none.
+bool described_size(int& row_count, int& column_count);
+
+// Whether format takes only numeric parameters, at most parameter_count of
+// them, and is well formed throughout: a string parameter (%s) or the length
+// of one (%l) is refused.
+bool numeric_format(const char* format, int parameter_count);
+
+// The text of a numeric format for the parameters p1 and p2, in out of
+// capacity bytes, NUL-terminated; false when it does not fit. format has
+// passed numeric_format.
+bool format_sequence(const char* format, int p1, int p2, char* out, size_t capacity);
 
 // Each sends the terminal's control sequence to out.
-void append_cursor(Output& out, int row, int column);
-void append_clear_line(Output& out);
+void put_cursor(Output& out, int row, int column);
+void put_clear_line(Output& out);
 // Scrolls rows 0 to last_row up by one, leaving the rows below as they are,
 // and leaves the cursor at (last_row, 0).
-void append_scroll_rows(Output& out, int last_row, int screen_rows);
+void put_scroll_rows(Output& out, int last_row, int screen_rows);
+// Whether put_scroll_rows sets a scroll region.
+bool has_scroll_region();
+// Sets the scroll region to the whole screen of screen_rows rows.
+void put_full_scroll_region(Output& out, int screen_rows);
 
 }  // namespace platform::terminal

@@ -93,7 +93,8 @@ double compose(uint64_t significand, int exponent) {
 double extended_product_software(float a, float b, float c) {
     const bool negative = ((bit_pattern<uint32_t>(a) ^ bit_pattern<uint32_t>(b) ^
                             bit_pattern<uint32_t>(c)) >> 31) != 0;
-    if (a == 0.0f || b == 0.0f || c == 0.0f) return negative ? -0.0 : 0.0;
+    auto is_zero = [](float x) { return (bit_pattern<uint32_t>(x) & 0x7FFFFFFFu) == 0; };
+    if (is_zero(a) || is_zero(b) || is_zero(c)) return negative ? -0.0 : 0.0;
     int exponent = 0;
     const uint64_t ab = uint64_t{split(a, exponent)} * split(b, exponent);
     const uint64_t extended = round_to(multiply(ab, split(c, exponent)), 64, exponent);

@@ -1,0 +1,408 @@
+#include "platform/dos_platform.h"
+
+#include "platform/dos_services.h"
+
+extern "C" char __memory_paragraphs[];
+
+namespace platform {
+
+namespace {
+
+using dos::Registers;
+
+constexpr uint16_t BIOS_DATA = 0x0040;
+constexpr uint8_t CLEAR_ATTRIBUTE = 0x07;  // light grey on black
+constexpr size_t DOS_DIRECTORY_SIZE = 64;
+// The interrupts the program takes over while it runs: divide error,
+// overflow, Ctrl-C, critical error.
+constexpr uint8_t TAKEN_VECTORS[] = {0x00, 0x04, 0x23, 0x24};
+constexpr size_t TAKEN_COUNT = sizeof TAKEN_VECTORS;
+
+Registers dos_call(uint16_t ax) {
+    Registers r = dos::registers(ax);
+    dos::dos_call(r);
+    return r;
+}
+
+// A file call, guarded: a disk or device failure inside it comes back as a
+// critical error, never as DOS's abort/retry question.
+DosResult file_call(Registers& r) {
+    DosResult result;
+    if (interrupt_0x21_guarded(&r) != 0) {
+        result.critical.raised = true;
+        result.critical.code = static_cast<uint8_t>(critical_di & 0xFFu);
+        // AH bit 7 clear: a disk read or write. Set: a damaged FAT on a
+        // block device, or a character device (bit 15 of its attribute).
+        const bool character = (critical_ax & 0x8000u) != 0 && (critical_attribute & 0x8000u) != 0;
+        result.critical.disk = !character;
+    } else if (r.carry()) {
+        result.error = r.ax();
+    }
+    return result;
+}
+
+struct VideoState {
+    bool recorded = false;
+    uint8_t mode = 0;
+    uint8_t page = 0;
+    int columns = 80;
+    int rows = 25;
+    uint16_t cursor_shape = 0;
+};
+
+class DosPlatform final : public Platform {
+public:
+    DosVersion dos_version() override {
+        const Registers r = dos_call(0x3000);
+        return {r.al(), r.ah()};
+    }
+
+    TimeOfDay time_of_day() override {
+        const Registers r = dos_call(0x2C00);
+        return {static_cast<uint8_t>(r.cx() >> 8), static_cast<uint8_t>(r.cx()),
+                static_cast<uint8_t>(r.dx() >> 8), static_cast<uint8_t>(r.dx())};
+    }
+
+    // The environment is the block whose segment the PSP holds at 2Ch:
+    // NUL-terminated entries, an empty one last.
+    const char* environment_entry(Text prefix) override {
+        const uint16_t segment = dos::far_read16(dos::own_segment(), 0x2C);
+        if (segment == 0) return nullptr;
+        uint16_t at = 0;
+        while (dos::far_read8(segment, at) != 0) {
+            bool match = true;
+            for (size_t i = 0; i < prefix.size && match; ++i) {
+                match = dos::far_read8(segment, static_cast<uint16_t>(at + i)) == static_cast<uint8_t>(prefix.data[i]);
+            }
+            if (match) {
+                at = static_cast<uint16_t>(at + prefix.size);
+                size_t n = 0;
+                for (uint8_t c; (c = dos::far_read8(segment, at)) != 0; ++at) {
+                    if (n < sizeof environment_value_ - 1) environment_value_[n++] = static_cast<char>(c);
+                }
+                environment_value_[n] = '\0';
+                return environment_value_;
+            }
+            while (dos::far_read8(segment, at) != 0) ++at;
+            ++at;
+        }
+        return nullptr;
+    }
+
+    // The BIOS equipment list, bit 1: a numeric coprocessor is installed.
+    bool has_extended_float() override {
+        Registers r = dos::registers(0);
+        interrupt_0x11(&r);
+        return (r.eax & 0x2u) != 0;
+    }
+
+    // The product on the coprocessor, with its precision control at a 64-bit
+    // significand and rounding to nearest for the time of the product.
+    double coprocessor_product(float a, float b, float c) override {
+        uint16_t saved = 0;
+        const uint16_t extended = 0x037F;  // all exceptions masked
+        double result;
+        asm volatile("fnstcw %1\n\t"
+                     "fldcw %2\n\t"
+                     "flds %3\n\t"
+                     "fmuls %4\n\t"
+                     "fmuls %5\n\t"
+                     "fstpl %0\n\t"
+                     "fldcw %1"
+                     : "=m"(result), "+m"(saved)
+                     : "m"(extended), "m"(a), "m"(b), "m"(c));
+        return result;
+    }
+
+    [[noreturn]] void terminate(uint8_t exit_code) override { dos::terminate(exit_code); }
+
+    // The program takes the memory DOS offers; its image, data and stack
+    // must lie inside it.
+    MemorySetUp set_up_memory() override {
+        record_video();
+        Registers r = dos::registers(0x4A00);
+        r.ebx = 0xFFFF;
+        dos::dos_call(r);
+        if (r.carry()) {
+            if (r.ax() == 7) return MemorySetUp::arena_damaged;
+            if (r.ax() == 9) return MemorySetUp::invalid_block;
+            const uint16_t offered = r.bx();
+            if (offered < reinterpret_cast<uintptr_t>(__memory_paragraphs)) return MemorySetUp::no_stack_space;
+            r = dos::registers(0x4A00);
+            r.ebx = offered;
+            dos::dos_call(r);
+            if (r.carry()) return r.ax() == 9 ? MemorySetUp::invalid_block : MemorySetUp::arena_damaged;
+        }
+        return MemorySetUp::ok;
+    }
+
+    void ignore_interrupts() override {
+        for (size_t i = 0; i < TAKEN_COUNT; ++i) saved_vectors_[i] = dos::get_vector(TAKEN_VECTORS[i]);
+        dos::set_vector(0x23, dos::own_vector(ctrl_c_handler));
+        dos::set_vector(0x24, dos::own_vector(critical_error_handler));
+        dos::set_vector(0x00, dos::own_vector(processor_trap_handler));
+        dos::set_vector(0x04, dos::own_vector(processor_trap_handler));
+        vectors_taken_ = true;
+
+        saved_break_ = static_cast<uint8_t>(dos_call(0x3300).edx);
+        break_recorded_ = true;
+        Registers off = dos::registers(0x3301);
+        off.edx = 0;
+        dos::dos_call(off);
+    }
+
+    // DOS puts back the Ctrl-C handler itself as the process ends.
+    void restore_interrupts() override {
+        if (break_recorded_) {
+            Registers r = dos::registers(0x3301);
+            r.edx = saved_break_;
+            dos::dos_call(r);
+            break_recorded_ = false;
+        }
+        if (vectors_taken_) {
+            for (size_t i = 0; i < TAKEN_COUNT; ++i) {
+                if (TAKEN_VECTORS[i] != 0x23) dos::set_vector(TAKEN_VECTORS[i], saved_vectors_[i]);
+            }
+            vectors_taken_ = false;
+        }
+    }
+
+    DeviceInfo device_info(FileHandle handle) override {
+        Registers r = dos::registers(0x4400);
+        r.ebx = static_cast<uint16_t>(handle);
+        dos::dos_call(r);
+        if (r.carry()) return {};
+        const uint16_t bits = r.dx();
+        const bool character = (bits & 0x80u) != 0;
+        return {character, character && (bits & 0x01u) != 0, character && (bits & 0x02u) != 0};
+    }
+
+    // Drives count from 0 (A:), as DOS's get-current-drive answers.
+    int current_drive() override { return dos_call(0x1900).al(); }
+
+    bool disk_free_space(int drive) override {
+        Registers r = dos::registers(0x3600);
+        r.edx = static_cast<uint32_t>(drive + 1);
+        if (file_call(r).critical.raised) return false;
+        return r.ax() != 0xFFFF;
+    }
+
+    DosResult current_directory(int drive, char* path, size_t capacity) override {
+        char directory[DOS_DIRECTORY_SIZE] = {};
+        Registers r = dos::registers(0x4700);
+        r.edx = static_cast<uint32_t>(drive + 1);
+        r.esi = dos::offset_of(directory);
+        DosResult result = file_call(r);
+        if (!result.ok()) return result;
+        size_t n = 0;
+        auto put = [&](char c) {
+            if (n + 1 < capacity) path[n] = c;
+            ++n;
+        };
+        put(static_cast<char>('A' + drive));
+        put(':');
+        put('\\');
+        for (size_t i = 0; i < sizeof directory && directory[i] != '\0'; ++i) put(directory[i]);
+        if (directory[0] != '\0') put('\\');
+        if (n + 1 > capacity) {
+            result.error = DOS_PATH_NOT_FOUND;
+            n = capacity == 0 ? 0 : capacity - 1;
+        }
+        if (capacity > 0) path[n] = '\0';
+        return result;
+    }
+
+    DosResult open_file(const char* path, FileHandle& handle) override {
+        Registers r = dos::registers(0x3D01);  // write only, compatibility sharing
+        r.edx = dos::offset_of(path);
+        const DosResult result = file_call(r);
+        if (result.ok()) handle = r.ax();
+        return result;
+    }
+
+    DosResult create_file(const char* path, FileHandle& handle) override {
+        Registers r = dos::registers(0x3C00);
+        r.ecx = 0;  // normal attributes
+        r.edx = dos::offset_of(path);
+        const DosResult result = file_call(r);
+        if (result.ok()) handle = r.ax();
+        return result;
+    }
+
+    DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
+        Registers r = dos::registers(0x4000);
+        r.ebx = static_cast<uint16_t>(handle);
+        r.ecx = static_cast<uint16_t>(count);
+        r.edx = dos::offset_of(data);
+        const DosResult result = file_call(r);
+        written = result.ok() ? r.ax() : 0;
+        return result;
+    }
+
+    DosResult close_file(FileHandle handle) override {
+        Registers r = dos::registers(0x3E00);
+        r.ebx = static_cast<uint16_t>(handle);
+        return file_call(r);
+    }
+
+    uint8_t extended_error() override {
+        Registers r = dos::registers(0x5900);
+        r.ebx = 0;
+        dos::dos_call(r);
+        return static_cast<uint8_t>(r.ax());
+    }
+
+    // A failure met while DOS writes out its buffers is ignored.
+    void reset_disks() override {
+        critical_ignore = 1;
+        dos_call(0x0D00);
+        critical_ignore = 0;
+    }
+
+    void flush_keyboard() override { dos_call(0x0C00); }
+    void wait_for_key_without_echo() override { dos_call(0x0C07); }
+
+    void busy_delay() override {
+        for (int pass = 0; pass < 200; ++pass) {
+            for (int step = 1000; step > 0; --step) asm volatile("");  // kept: a real countdown
+        }
+    }
+
+    ScreenSize screen_size() override {
+        record_video();
+        return {video_.rows, video_.columns};
+    }
+
+    DosResult screen_clear_window() override {
+        record_video();
+        const int last_row = text_mode() ? video_.rows - 2 : video_.rows - 1;
+        scroll(0, last_row);
+        return screen_set_cursor(0, 0);
+    }
+
+    DosResult screen_set_cursor(int row, int column) override {
+        record_video();
+        Registers r = dos::registers(0x0200);
+        r.ebx = static_cast<uint32_t>(video_.page) << 8;
+        r.edx = static_cast<uint32_t>(row << 8 | column);
+        dos::bios_video(r);
+        row_ = row;
+        column_ = column;
+        return {};
+    }
+
+    // Straight into video memory in a text mode, through the BIOS in a
+    // graphics mode; the cursor ends after the text.
+    DosResult screen_write(Text text) override {
+        record_video();
+        if (text_mode()) {
+            const uint16_t segment = video_.mode == 7 ? 0xB000 : 0xB800;
+            const uint16_t start = dos::far_read16(BIOS_DATA, 0x4E);
+            int column = column_;
+            for (size_t i = 0; i < text.size && column < video_.columns; ++i, ++column) {
+                const auto cell = static_cast<uint16_t>(start + (row_ * video_.columns + column) * 2);
+                dos::far_write8(segment, cell, static_cast<uint8_t>(text.data[i]));
+            }
+            return screen_set_cursor(row_, column);
+        }
+        for (size_t i = 0; i < text.size; ++i) {
+            Registers r = dos::registers(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(text.data[i])));
+            r.ebx = static_cast<uint32_t>(video_.page) << 8 | CLEAR_ATTRIBUTE;
+            dos::bios_video(r);
+        }
+        return {};
+    }
+
+    DosResult screen_scroll_window() override {
+        record_video();
+        Registers r = dos::registers(0x0601);
+        r.ebx = static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8;
+        r.ecx = 0;
+        r.edx = static_cast<uint32_t>((video_.rows - 2) << 8 | (video_.columns - 1));
+        dos::bios_video(r);
+        return {};
+    }
+
+    // The video mode only if it changed, then the page and the cursor shape.
+    void restore_screen() override {
+        if (!video_.recorded) return;
+        const Registers now = dos::registers(0x0F00);
+        Registers r = now;
+        dos::bios_video(r);
+        if ((r.al() & 0x7Fu) != video_.mode) {
+            Registers set = dos::registers(video_.mode);
+            dos::bios_video(set);
+        }
+        Registers page = dos::registers(static_cast<uint16_t>(0x0500 | video_.page));
+        dos::bios_video(page);
+        Registers shape = dos::registers(0x0100);
+        shape.ecx = video_.cursor_shape;
+        dos::bios_video(shape);
+    }
+
+    // DOS has no outside request to end a program.
+    bool stop_requested() override { return false; }
+    [[noreturn]] void end_on_request() override { dos::terminate(255); }
+
+private:
+    void record_video() {
+        if (video_.recorded) return;
+        video_.recorded = true;
+        Registers r = dos::registers(0x0F00);
+        dos::bios_video(r);
+        video_.mode = r.al() & 0x7Fu;
+        video_.columns = r.ah();
+        video_.page = static_cast<uint8_t>(r.ebx >> 8);
+        // The BIOS data area holds the last row on an EGA or later; older
+        // adapters have 25 rows.
+        const uint8_t last_row = dos::far_read8(BIOS_DATA, 0x84);
+        video_.rows = last_row >= 1 ? last_row + 1 : 25;
+        r = dos::registers(0x0300);
+        r.ebx = static_cast<uint32_t>(video_.page) << 8;
+        dos::bios_video(r);
+        video_.cursor_shape = r.cx();
+        row_ = r.dx() >> 8;
+        column_ = r.dx() & 0xFF;
+    }
+
+    bool text_mode() const { return video_.mode <= 3 || video_.mode == 7; }
+
+    void scroll(int top, int bottom) {
+        Registers r = dos::registers(0x0600);  // AL 0: blank the window
+        r.ebx = static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8;
+        r.ecx = static_cast<uint32_t>(top << 8);
+        r.edx = static_cast<uint32_t>(bottom << 8 | (video_.columns - 1));
+        dos::bios_video(r);
+    }
+
+    char environment_value_[128] = {};
+    dos::Vector saved_vectors_[TAKEN_COUNT] = {};
+    bool vectors_taken_ = false;
+    uint8_t saved_break_ = 0;
+    bool break_recorded_ = false;
+    VideoState video_;
+    int row_ = 0;
+    int column_ = 0;
+};
+
+DosPlatform backend;
+
+// The host is in place before the program starts: start-up runs the
+// static constructors first.
+struct Installer {
+    Installer() { install_host(backend); }
+} installer;
+
+}  // namespace
+
+Platform& dos_platform() { return backend; }
+
+}  // namespace platform
+
+// A divide error or overflow trap: the program never causes one, and
+// cannot go on after one; it puts back what it changed and ends.
+extern "C" [[noreturn]] void dos_processor_trap() {
+    platform::backend.restore_screen();
+    platform::backend.restore_interrupts();
+    dos::terminate(255);
+}

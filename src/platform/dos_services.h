@@ -1,0 +1,136 @@
+// DOS and BIOS calls from the program's own 64 KB segment, and access to
+// memory outside it (video memory, the BIOS data area, the environment).
+// Only the DOS backend and the DOS test tools include this.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace dos {
+
+struct Registers {
+    uint32_t eax = 0;
+    uint32_t ebx = 0;
+    uint32_t ecx = 0;
+    uint32_t edx = 0;
+    uint32_t esi = 0;
+    uint32_t edi = 0;
+    uint32_t ebp = 0;
+    uint16_t ds = 0;
+    uint16_t es = 0;
+    uint32_t flags = 0;  // after the call
+
+    bool carry() const { return (flags & 1u) != 0; }
+    uint16_t ax() const { return static_cast<uint16_t>(eax); }
+    uint8_t al() const { return static_cast<uint8_t>(eax); }
+    uint8_t ah() const { return static_cast<uint8_t>(eax >> 8); }
+    uint16_t bx() const { return static_cast<uint16_t>(ebx); }
+    uint16_t cx() const { return static_cast<uint16_t>(ecx); }
+    uint16_t dx() const { return static_cast<uint16_t>(edx); }
+};
+
+// The program's one segment: code, data and stack.
+inline uint16_t own_segment() {
+    uint16_t segment;
+    asm volatile("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// A register block with DS and ES on the program's segment.
+inline Registers registers(uint16_t ax) {
+    Registers r;
+    r.eax = ax;
+    r.ds = r.es = own_segment();
+    return r;
+}
+
+// Offset of a pointer into the program's segment.
+inline uint16_t offset_of(const volatile void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline uint8_t far_read8(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %w1, %%gs\n\tmovb %%gs:(%k2), %0"
+                 : "=q"(value) : "r"(segment), "r"(static_cast<uint32_t>(offset)) : "memory");
+    return value;
+}
+
+inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(far_read8(segment, offset) |
+                                 far_read8(segment, static_cast<uint16_t>(offset + 1)) << 8);
+}
+
+inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("movw %w0, %%gs\n\tmovb %b2, %%gs:(%k1)"
+                 : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value) : "memory");
+}
+
+}  // namespace dos
+
+extern "C" {
+void interrupt_0x10(dos::Registers* r);
+void interrupt_0x11(dos::Registers* r);
+void interrupt_0x16(dos::Registers* r);
+void interrupt_0x1a(dos::Registers* r);
+void interrupt_0x21(dos::Registers* r);
+// 1 when a critical error abandoned the DOS request, else 0.
+int interrupt_0x21_guarded(dos::Registers* r);
+
+// The handlers, by their offsets in the program's segment.
+void critical_error_handler();
+void ctrl_c_handler();
+void processor_trap_handler();
+
+// What the critical-error handler saw, and whether it is to ignore.
+extern volatile uint8_t critical_ignore;
+extern volatile uint16_t critical_ax;
+extern volatile uint16_t critical_di;
+extern volatile uint16_t critical_attribute;
+}
+
+namespace dos {
+
+inline void bios_video(Registers& r) { interrupt_0x10(&r); }
+inline void dos_call(Registers& r) { interrupt_0x21(&r); }
+
+struct Vector {
+    uint16_t offset = 0;
+    uint16_t segment = 0;
+};
+
+inline Vector get_vector(uint8_t number) {
+    Registers r = registers(static_cast<uint16_t>(0x3500 | number));
+    dos_call(r);
+    return {r.bx(), r.es};
+}
+
+inline void set_vector(uint8_t number, Vector vector) {
+    Registers r = registers(static_cast<uint16_t>(0x2500 | number));
+    r.ds = vector.segment;
+    r.edx = vector.offset;
+    dos_call(r);
+}
+
+inline Vector own_vector(void (*handler)()) {
+    return {offset_of(reinterpret_cast<const void*>(handler)), own_segment()};
+}
+
+// Writes count bytes to a handle; the number written, or -1.
+inline long write_handle(uint16_t handle, const char* data, size_t count) {
+    Registers r = registers(0x4000);
+    r.ebx = handle;
+    r.ecx = static_cast<uint32_t>(count);
+    r.edx = offset_of(data);
+    dos_call(r);
+    return r.carry() ? -1 : static_cast<long>(r.ax());
+}
+
+[[noreturn]] inline void terminate(uint8_t code) {
+    Registers r = registers(static_cast<uint16_t>(0x4C00 | code));
+    dos_call(r);
+    for (;;) {
+    }
+}
+
+}  // namespace dos

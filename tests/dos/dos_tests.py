@@ -1,0 +1,419 @@
+#!/usr/bin/env python3
+"""GRIDGEN.COM under DOSBox, headless: its month at set clock readings, its
+screen, its redirected output, its failures on a read-only drive and on
+disk and device failures, and what it puts back.
+
+Each test class runs one DOSBox session over a batch file and then reads
+what the session left: DAILY.DAT, files the batch wrote, and the dumps of
+our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM).
+
+  dos_tests.py BUILD_DIR [unittest arguments, e.g. a class name]
+"""
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+REFERENCE_TABLE = os.path.join(SOURCE_DIR, "tests", "reference", "months.tsv")
+REFERENCE_PROGRAM = os.path.join(SOURCE_DIR, "tools", "reference_month.py")
+BUILD_DIR = None  # set from the command line
+PROGRAMS = ["GRIDGEN.COM", "CLOCK.COM", "CRIT24.COM", "SCREEN.COM"]
+SESSION_TIMEOUT = 120
+
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=auto
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[autoexec]
+"""
+
+PROGRESS = [f"Generating letters for Day {day}" for day in range(1, 32)]
+
+
+def exit_code_lines(name):
+    """Batch lines that write the last program's exit code (0, 255 or
+    "other") to NAME. A redirection on an IF line would empty the file even
+    when the condition is false, so the chain sets a variable first."""
+    return [
+        "set CODE=other",
+        "if not errorlevel 1 set CODE=0",
+        "if errorlevel 255 set CODE=255",
+        f"echo %CODE%> {name}",
+    ]
+
+
+class Session:
+    """A folder mounted as C: (and optionally one as a CD-ROM drive D:),
+    our programs in it, and a batch file run to its end."""
+
+    def __init__(self, batch, read_only_files=None, files=None):
+        self.root = tempfile.mkdtemp(prefix="gridgen-dos-")
+        self.c = os.path.join(self.root, "c")
+        os.mkdir(self.c)
+        for program in PROGRAMS:
+            shutil.copy(os.path.join(BUILD_DIR, program), self.c)
+        for name, content in (files or {}).items():
+            with open(os.path.join(self.c, name), "wb") as f:
+                f.write(content)
+        self.d = None
+        if read_only_files is not None:
+            self.d = os.path.join(self.root, "d")
+            os.mkdir(self.d)
+            for name, content in read_only_files.items():
+                os.makedirs(os.path.dirname(os.path.join(self.d, name)), exist_ok=True)
+                with open(os.path.join(self.d, name), "wb") as f:
+                    f.write(content)
+        with open(os.path.join(self.c, "TEST.BAT"), "wb") as f:
+            f.write(("\r\n".join(["@echo off"] + batch) + "\r\n").encode("ascii"))
+        config = os.path.join(self.root, "dosbox.conf")
+        with open(config, "w") as f:
+            f.write(CONFIG)
+        command = ["dosbox", "-conf", config, "-c", f"mount c {self.c}"]
+        if self.d is not None:
+            command += ["-c", f"mount d {self.d} -t cdrom"]
+        command += ["-c", "c:", "-c", "call TEST.BAT", "-c", "exit"]
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.root)
+        result = subprocess.run(command, env=env, cwd=self.root, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=SESSION_TIMEOUT)
+        self.log = result.stdout.decode("latin-1")
+        if result.returncode != 0:
+            raise RuntimeError(f"DOSBox ended with {result.returncode}:\n{self.log}")
+
+    def path(self, name):
+        # DOSBox writes the names in upper case.
+        return os.path.join(self.c, name.upper())
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def text(self, name):
+        return self.read(name).decode("latin-1")
+
+    def exit_code(self, name):
+        return self.text(name).strip()
+
+    def screen(self, name):
+        return Screen(self.text(name))
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Screen:
+    """A dump by SCREEN.COM."""
+
+    def __init__(self, dump):
+        self.fields = {}
+        self.rows = []
+        for line in dump.split("\r\n"):
+            if line.startswith("row "):
+                self.rows.append(line[line.index("|") + 1:-1])
+            elif line:
+                key, _, value = line.partition(" ")
+                if key == "vector":
+                    number, _, address = value.partition(" ")
+                    self.fields[f"vector {number}"] = address
+                else:
+                    self.fields[key] = value
+
+    def cursor(self):
+        row, column = self.fields["cursor"].split()
+        return int(row), int(column)
+
+
+def reference_months():
+    table = {}
+    with open(REFERENCE_TABLE) as f:
+        for line in f:
+            reading, digest = line.split()
+            table[reading] = digest
+    return table
+
+
+def reference_month(reading, table):
+    """The independent month's digest for a reading: the checked-in table,
+    or the reference program for a reading the table lacks."""
+    if reading in table:
+        return table[reading]
+    result = subprocess.run([sys.executable, REFERENCE_PROGRAM, reading], check=True,
+                            stdout=subprocess.PIPE, text=True)
+    return result.stdout.split()[0]
+
+
+DAY_HUNDREDTHS = 24 * 60 * 60 * 100
+
+
+def hundredths(reading):
+    hours, minutes, seconds = reading.split(":")
+    return ((int(hours) * 60 + int(minutes)) * 60) * 100 + round(float(seconds) * 100)
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+class MonthTest(unittest.TestCase):
+    """The month at clock readings that DOS reports exactly, with the
+    coprocessor and with NO87= (the seed's product in software)."""
+
+    # Readings on both sides of 32,768 s and 65,536 s, where a float's
+    # spacing changes, and the ends of the day.
+    READINGS = ["00:00:00.00", "09:06:08.00", "11:59:59.99", "18:12:16.00",
+                "21:09:36.55", "23:59:59.99"]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = []
+        cls.runs = []
+        for no87 in (False, True):
+            batch.append("set NO87=" if no87 else "set NO87")
+            for reading in cls.READINGS:
+                n = len(cls.runs)
+                cls.runs.append((reading, no87, n))
+                batch += [f"CLOCK.COM {reading} C:\\GRIDGEN.COM > OUT{n}.TXT"]
+                batch += exit_code_lines(f"CODE{n}.TXT")
+                batch += [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL",
+                          "del DAILY.DAT", "del CLOCK.TXT"]
+        cls.session = Session(batch)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_each_month_is_the_reference_month_of_the_reading_dos_reported(self):
+        table = reference_months()
+        for reading, no87, n in self.runs:
+            with self.subTest(reading=reading, no87=no87):
+                self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "0", self.session.text(f"OUT{n}.TXT"))
+                reported = self.session.text(f"CLOCK{n}.TXT").strip()
+                # The tool set the clock at a tick's start, so the reading is
+                # the wanted one unless a tick or two passed before gridgen
+                # asked; the month is checked for the reading DOS reported.
+                late = (hundredths(reported) - hundredths(reading)) % DAY_HUNDREDTHS
+                self.assertLessEqual(late, 12, f"{reported} for {reading}")
+                month = self.session.read(f"MONTH{n}.DAT")
+                self.assertEqual(len(month), 5487)
+                self.assertEqual(sha256(month), reference_month(reported, table))
+
+    def test_an_empty_no87_value_prints_nothing(self):
+        for reading, no87, n in self.runs:
+            with self.subTest(reading=reading, no87=no87):
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+
+
+class ScreenTest(unittest.TestCase):
+    """At the console: the window cleared, the progress row, the bottom row
+    kept, the cursor, and what start-up changed put back."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(["SCREEN.COM /P 0007", "SCREEN.COM BEFORE.TXT", "GRIDGEN.COM"]
+                              + exit_code_lines("CODE.TXT") + ["SCREEN.COM AFTER.TXT"])
+        cls.before = cls.session.screen("BEFORE.TXT")
+        cls.after = cls.session.screen("AFTER.TXT")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_completed_run(self):
+        self.assertEqual(self.session.exit_code("CODE.TXT"), "0")
+        self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
+
+    def test_window_cleared_progress_row_and_bottom_row_kept(self):
+        rows = self.after.rows
+        self.assertEqual(len(rows), 25)
+        self.assertEqual(self.before.rows[24], rows[24])
+        self.assertTrue(rows[24].startswith("BOTTOM ROW MARK"))
+        for number, row in enumerate(rows[:24], start=1):
+            expected = "   Generating letters for Day 31" if number == 4 else ""
+            self.assertEqual(row, expected.ljust(80), f"row {number}")
+
+    def test_cursor_below_the_progress_line(self):
+        self.assertEqual(self.after.cursor(), (5, 1))
+
+    def test_what_start_up_changed_is_put_back(self):
+        self.assertEqual(self.before.fields["break"], "on")
+        self.assertEqual(self.before.fields["shape"], "0007")
+        for field in ("break", "shape", "mode", "vector 00", "vector 04", "vector 23", "vector 24"):
+            self.assertEqual(self.after.fields[field], self.before.fields[field], field)
+
+
+class RedirectedOutputTest(unittest.TestCase):
+    """Standard output to a file: the NO87= echo and the 31 progress lines,
+    and the screen left alone."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(["SCREEN.COM /P 0607", "set NO87=  hello 87", "GRIDGEN.COM > OUT.TXT"]
+                              + exit_code_lines("CODE.TXT") + ["set NO87=", "SCREEN.COM AFTER.TXT"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_echo_then_progress_lines(self):
+        self.assertEqual(self.session.exit_code("CODE.TXT"), "0")
+        expected = "hello 87\r\n" + "".join(p + "\r\n" for p in PROGRESS)
+        self.assertEqual(self.session.text("OUT.TXT"), expected)
+        self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
+
+    def test_screen_untouched(self):
+        rows = self.session.screen("AFTER.TXT").rows
+        self.assertTrue(all(set(row) == {"#"} for row in rows[:24]), rows[:24])
+
+
+class ReadOnlyDriveTest(unittest.TestCase):
+    """The current directory on a CD-ROM drive, which refuses writes."""
+
+    OLD = b"an old month\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(
+            ["d:", "C:\\GRIDGEN.COM > C:\\NEW.TXT"] + exit_code_lines("C:\\NEWCODE.TXT") +
+            ["cd \\SUB", "C:\\GRIDGEN.COM > C:\\OLD.TXT"] + exit_code_lines("C:\\OLDCODE.TXT") +
+            ["C:\\GRIDGEN.COM < NUL"] + exit_code_lines("C:\\CONCODE.TXT") +
+            ["c:", "SCREEN.COM SHOWN.TXT"],
+            read_only_files={"SUB/DAILY.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    REPORT = "\r\nPath/File access error in module GRIDGEN  at address 0001:0020\r\n"
+
+    def test_creating_daily_dat_fails_with_report(self):
+        # DOSBox's CD-ROM drive refuses the new file with DOS error 2 (file not found).
+        self.assertEqual(self.session.exit_code("NEWCODE.TXT"), "255")
+        self.assertEqual(self.session.text("NEW.TXT"),
+                         "\r\nFile not found in module GRIDGEN  at address 0001:0020\r\n")
+        self.assertFalse(os.path.exists(os.path.join(self.session.d, "DAILY.DAT")))
+
+    def test_opening_existing_daily_dat_fails_and_keeps_it(self):
+        self.assertEqual(self.session.exit_code("OLDCODE.TXT"), "255")
+        self.assertEqual(self.session.text("OLD.TXT"), self.REPORT)
+        with open(os.path.join(self.session.d, "SUB", "DAILY.DAT"), "rb") as f:
+            self.assertEqual(f.read(), self.OLD)
+
+    def test_report_on_the_screen_without_prompt_when_input_is_redirected(self):
+        self.assertEqual(self.session.exit_code("CONCODE.TXT"), "255")
+        rows = self.session.screen("SHOWN.TXT").rows
+        report = self.REPORT.strip()
+        self.assertTrue(any(row.rstrip() == report for row in rows), rows)
+        self.assertFalse(any("Hit any key" in row for row in rows), rows)
+
+
+class DosVersionTest(unittest.TestCase):
+    """Older DOS versions, as DOSBox's VER SET reports them."""
+
+    OLD = b"an old month\r\n"
+    CASES = [
+        # version, exit code, standard output
+        ("2 10", "255", "\r\nFeature unavailable in module GRIDGEN  at address 0001:0020\r\n"),
+        ("2 9", "255", "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"),
+        ("1 0", "0", ""),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = []
+        for n, (version, _, _) in enumerate(cls.CASES):
+            batch += [f"ver set {version}", f"GRIDGEN.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
+        cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_each_version(self):
+        for n, (version, code, output) in enumerate(self.CASES):
+            with self.subTest(version=version):
+                self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), code)
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), output)
+
+    def test_existing_month_unchanged(self):
+        self.assertEqual(self.session.read("DAILY.DAT"), self.OLD)
+
+
+class CriticalErrorTest(unittest.TestCase):
+    """Disk and device failures met inside a DOS request: CRIT24.COM calls
+    gridgen's INT 24h handler as DOS would, and gridgen reports them."""
+
+    CASES = [
+        # name, CRIT24 arguments, report, DAILY.DAT afterwards (None: none)
+        ("open", "3D - 2 D", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
+        ("write", "40 5 0 D", "Permission denied in module GRIDGEN  at address 0001:0050", 0),
+        ("progress", "40 1 2 C", "Device timeout in module GRIDGEN  at address 0001:0040", 0),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = []
+        for name, arguments, _, _ in cls.CASES:
+            batch += [f"CRIT24.COM {arguments} C:\\GRIDGEN.COM > {name}.OUT"]
+            batch += exit_code_lines(f"{name}.COD")
+            batch += [f"copy CRIT24.TXT {name}.CRT > NUL",
+                      f"if exist DAILY.DAT copy DAILY.DAT {name}.DAT > NUL",
+                      "if exist DAILY.DAT del DAILY.DAT"]
+        cls.session = Session(batch)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_each_failure_is_reported_and_ends_with_255(self):
+        for name, _, report, size in self.CASES:
+            with self.subTest(name):
+                self.assertEqual(self.session.exit_code(f"{name}.COD"), "255")
+                tool = self.session.text(f"{name}.CRT")
+                self.assertIn("raised 1\r\n", tool)
+                # The handler never went back into DOS.
+                self.assertIn("handler returned no\r\n", tool)
+                output = self.session.text(f"{name}.OUT")
+                self.assertEqual(output[-len(report) - 4:], "\r\n" + report + "\r\n")
+                if size is None:
+                    self.assertFalse(self.session.exists(f"{name}.DAT"))
+                else:
+                    self.assertEqual(len(self.session.read(f"{name}.DAT")), size)
+
+    def test_write_protect_resets_disks_and_ignores_failures_there(self):
+        tool = self.session.text("write.CRT")
+        self.assertNotIn("resets 000", tool)
+        self.assertIn("reset answer 00\r\n", tool)
+
+
+if __name__ == "__main__":
+    BUILD_DIR = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

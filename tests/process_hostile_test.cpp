@@ -1,0 +1,254 @@
+// The built program in a hostile environment: another run at the same time,
+// closed standard handles, files that are not files, standard output that
+// does not block or does not move, requests to end part-way, and memory that
+// runs out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "process.h"
+#include "sha256.h"
+#include "test_support.h"
+
+namespace {
+
+using process::Options;
+using process::TempDir;
+using testing_support::progress_lines;
+using testing_support::report;
+
+constexpr std::size_t LINE = 177;
+
+const std::string& month() {
+    static const std::string bytes = testing_support::reference_month();
+    return bytes;
+}
+
+// A pipe that holds one page at most, filled so that only room bytes fit.
+struct SmallPipe {
+    int read_end = -1;
+    int write_end = -1;
+    std::size_t filler = 0;
+
+    explicit SmallPipe(std::size_t room, bool non_blocking = false) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        read_end = fds[0];
+        write_end = fds[1];
+        const int capacity = fcntl(write_end, F_SETPIPE_SZ, 4096);
+        EXPECT_GT(capacity, 0);
+        filler = static_cast<std::size_t>(capacity) - room;
+        const std::string fill(filler, 'x');
+        EXPECT_EQ(write(write_end, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+        if (non_blocking) fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) | O_NONBLOCK);
+    }
+    ~SmallPipe() {
+        if (read_end >= 0) close(read_end);
+        if (write_end >= 0) close(write_end);
+    }
+    void close_write_end() {
+        close(write_end);
+        write_end = -1;
+    }
+    std::string drain() {
+        std::string bytes;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(read_end, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+        return bytes;
+    }
+};
+
+// Room for the progress lines of days 1 to 9 (30 bytes each): the run then
+// waits in the progress line of day 10, with the lines of days 1 to 9 given
+// to the file's buffer.
+constexpr std::size_t ROOM_FOR_NINE_DAYS = 9 * 30;
+
+// While one run holds DAILY.DAT (it waits on its standard output part-way),
+// a second run in the same directory fails at the open and writes nothing;
+// the first then completes with its own month.
+TEST(Hostile, SecondRunAtOnceIsRefused) {
+    TempDir dir;
+    SmallPipe held(ROOM_FOR_NINE_DAYS);
+    Options first;
+    first.directory = dir.path();
+    first.standard_output_fd = held.write_end;
+    process::Child running = process::start_gridgen(first);
+    ASSERT_TRUE(process::blocked_writing(running.pid, 1));
+    ASSERT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * 175));
+
+    Options second;
+    second.directory = dir.path();
+    second.clock = "2026-03-01 01:02:03.04";
+    const process::Outcome refused = process::run_gridgen(second);
+    EXPECT_EQ(refused.exit_code, 255);
+    EXPECT_EQ(refused.output, report("Permission denied", "0020"));
+
+    held.close_write_end();
+    const std::string shown = held.drain();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(shown, std::string(held.filler, 'x') + progress_lines());
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+}
+
+// Standard output or error that is DAILY.DAT itself is the file in use.
+TEST(Hostile, StandardOutputIntoTheFileIsTheFileInUse) {
+    for (const char* redirect : {">DAILY.DAT", "2>DAILY.DAT"}) {
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        options.standard_error = dir.file("errors");
+        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255) << redirect;
+        // Nothing of the run lands in the file, not even the report: it takes
+        // the other stream.
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "") << redirect;
+        EXPECT_EQ(outcome.output + process::read_file(dir.file("errors")), report("Permission denied", "0020"))
+            << redirect;
+    }
+}
+
+// A closed standard handle never becomes DAILY.DAT. A closed standard output
+// is a failed progress line: the report goes to standard error, and the file
+// holds whole day lines only.
+TEST(Hostile, ClosedStandardHandles) {
+    struct Case {
+        const char* closing;
+        int exit_code;
+        const char* error_report;  // on standard error; nullptr: nothing
+    };
+    const Case cases[] = {
+        {"<&-", 0, nullptr},
+        {"2>&-", 0, nullptr},
+        {">&-", 255, "Path/File access error"},
+        {">&- 2>&- <&-", 255, nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        // On the real clock: faketime, preloaded, would take a closed
+        // handle for its own files before the program starts.
+        options.fixed_clock = false;
+        options.standard_output = dir.file("out");
+        options.standard_error = dir.file("errors");
+        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.closing};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.closing;
+        const std::string file = process::read_file(dir.file("DAILY.DAT"));
+        EXPECT_EQ(process::day_lines(file), c.exit_code == 0 ? 31 : 0) << c.closing;
+        const std::string errors = process::read_file(dir.file("errors"));
+        EXPECT_EQ(errors, c.error_report == nullptr ? "" : report(c.error_report, "0040")) << c.closing;
+    }
+}
+
+// DAILY.DAT that names something other than a regular file.
+TEST(Hostile, DailyDatThatIsNotAFile) {
+    struct Case {
+        const char* what;
+        const char* target;  // a symbolic link to it; nullptr: a FIFO nobody reads
+        int exit_code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"FIFO with no reader", nullptr, 255, report("Device timeout", "0020")},
+        {"/dev/null", "/dev/null", 0, progress_lines()},
+        {"/dev/full", "/dev/full", 255, progress_lines(1) + report("Disk full", "0050")},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.target == nullptr) {
+            ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
+        } else {
+            ASSERT_EQ(symlink(c.target, dir.file("DAILY.DAT").c_str()), 0);
+        }
+        Options options;
+        options.directory = dir.path();
+        options.prefix = {"timeout", "-s", "KILL", "20"};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
+        EXPECT_EQ(outcome.output, c.output) << c.what;
+    }
+}
+
+TEST(Hostile, FifoWithAReaderGetsTheMonth) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = process::read_file(dir.file("DAILY.DAT")); });
+    Options options;
+    options.directory = dir.path();
+    const process::Outcome outcome = process::run_gridgen(options);
+    reader.join();
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(received, month());
+}
+
+// Standard output that does not block, and is full: the run waits until it
+// takes the lines, and completes.
+TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
+    TempDir dir;
+    SmallPipe pipe(0, true);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = pipe.write_end;
+    process::Child running = process::start_gridgen(options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pipe.close_write_end();
+    const std::string shown = pipe.drain();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(shown, std::string(pipe.filler, 'x') + progress_lines());
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+}
+
+// SIGTERM or SIGHUP while the run waits on its standard output: it ends by
+// that signal, with the file closed holding the whole day lines of days 1 to
+// 9 and nothing more.
+TEST(Hostile, StopSignalPartWay) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        TempDir dir;
+        SmallPipe held(ROOM_FOR_NINE_DAYS);
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = held.write_end;
+        process::Child running = process::start_gridgen(options);
+        ASSERT_TRUE(process::blocked_writing(running.pid, 1));
+        kill(running.pid, number);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        EXPECT_EQ(outcome.signal, number);
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << number;
+        held.close_write_end();
+        EXPECT_EQ(held.drain(), std::string(held.filler, 'x') + progress_lines(9)) << "no report";
+    }
+}
+
+// A signal ignored when the program starts (nohup) stays ignored.
+TEST(Hostile, IgnoredHangUpStaysIgnored) {
+    TempDir dir;
+    SmallPipe held(ROOM_FOR_NINE_DAYS);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = held.write_end;
+    options.prefix = {"nohup"};
+    process::Child running = process::start_gridgen(options);
+    ASSERT_TRUE(process::blocked_writing(running.pid, 1));
+    kill(running.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    held.close_write_end();
+    held.drain();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+}
+
+}  // namespace
