@@ -68,8 +68,13 @@ ErrnoMapping map_close_errno(int error_number) {
 }
 
 void open_standard_handles() {
+    // One look at all three: poll marks a closed descriptor POLLNVAL.
+    pollfd handles[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (poll(handles, 3, 0) < 0) {
+        for (pollfd& handle : handles) handle.revents = fcntl(handle.fd, F_GETFD) == -1 && errno == EBADF ? POLLNVAL : 0;
+    }
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if ((handles[fd].revents & POLLNVAL) == 0) continue;
         const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
         if (opened == fd) continue;
         // No /dev/null, or it came back elsewhere: a handle the program does
@@ -88,6 +93,10 @@ volatile sig_atomic_t stop_signal = 0;
 // signal then ends the wait at once by jumping back to stop_jump.
 volatile sig_atomic_t stop_jump_armed = 0;
 sigjmp_buf stop_jump;
+// The jump out of the handler leaves the handler's mask, which blocks the
+// two stop signals; they are let through again after it, rather than the
+// whole mask being saved before every wait.
+sigset_t stop_mask;
 
 extern "C" void on_stop_request(int number) {
     if (stop_signal == 0) stop_signal = number;
@@ -102,7 +111,8 @@ extern "C" void on_stop_request(int number) {
 // when it was stopped.
 template <typename Call>
 long stoppable(Call call) {
-    if (sigsetjmp(stop_jump, 1) != 0) {
+    if (sigsetjmp(stop_jump, 0) != 0) {
+        sigprocmask(SIG_UNBLOCK, &stop_mask, nullptr);
         errno = EINTR;
         return -1;
     }
@@ -180,16 +190,27 @@ void read_one_key() {
 
 // --- Files -------------------------------------------------------------
 
-bool is_disk(int fd) {
+// The kind (st_mode) of each file the backend opened, noted at the open, so
+// that writing and closing need not ask again; 0 where it is not known.
+constexpr int NOTED_HANDLES = 16;
+mode_t noted_mode[NOTED_HANDLES] = {};
+
+mode_t file_mode(int fd) {
+    if (fd >= 0 && fd < NOTED_HANDLES && noted_mode[fd] != 0) return noted_mode[fd];
     struct stat info {};
-    return fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) ||
-                                     S_ISDIR(info.st_mode));
+    return fstat(fd, &info) == 0 ? info.st_mode : 0;
 }
 
-bool is_regular(int fd) {
-    struct stat info {};
-    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+void note_mode(int fd, mode_t mode) {
+    if (fd >= 0 && fd < NOTED_HANDLES) noted_mode[fd] = mode;
 }
+
+bool is_disk(int fd) {
+    const mode_t mode = file_mode(fd);
+    return S_ISREG(mode) || S_ISBLK(mode) || S_ISDIR(mode);
+}
+
+bool is_regular(int fd) { return S_ISREG(file_mode(fd)); }
 
 bool same_file(const struct stat& file, int fd) {
     struct stat other {};
@@ -204,9 +225,8 @@ bool same_file(const struct stat& file, int fd) {
 // to it, not even a report, so that nothing but the month lands there.
 bool standard_is_output[3] = {false, false, false};
 
-bool take_file(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;  // devices are not shared out
+bool take_file(int fd, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return true;  // devices are not shared out
     standard_is_output[STDOUT_FILENO] = same_file(info, STDOUT_FILENO);
     standard_is_output[STDERR_FILENO] = same_file(info, STDERR_FILENO);
     if (standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO]) return false;
@@ -264,10 +284,11 @@ private:
         if (failed_.ok()) failed_ = result;
     }
 
+    // The buffer last: a run without a terminal touches only the fields.
     Sender sender_;
-    char data_[4096];
     std::size_t used_ = 0;
     DosResult failed_{};
+    char data_[4096];
 };
 
 // The largest screen the backend drives; a size beyond it is not believed.
@@ -391,7 +412,7 @@ public:
         if (errno == ENOMEM) return MemorySetUp::arena_damaged;
         int rows = 0;
         int columns = 0;
-        if (isatty(STDOUT_FILENO) == 1 && terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) {
+        if (is_terminal(STDOUT_FILENO) && terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) {
             screen_ = {rows, columns};
         }
         return MemorySetUp::ok;
@@ -416,6 +437,7 @@ public:
         request.sa_handler = on_stop_request;
         sigemptyset(&request.sa_mask);
         for (std::size_t i = 0; i < STOP_COUNT; ++i) sigaddset(&request.sa_mask, STOP_SIGNALS[i]);
+        stop_mask = request.sa_mask;
         request.sa_flags = 0;  // no restart: a waiting call returns
         for (std::size_t i = 0; i < STOP_COUNT; ++i) {
             struct sigaction current {};
@@ -425,20 +447,18 @@ public:
         }
     }
 
-    void restore_interrupts() override {
-        for (SavedSignal& saved : saved_signals_) {
-            if (saved.saved) sigaction(saved.number, &saved.action, nullptr);
-            saved.saved = false;
-        }
-        saved_count_ = 0;
-    }
+    // At every other end the process ends right after this, and its signal
+    // settings end with it: putting SIGINT back a moment before would only
+    // let a Ctrl-C in that moment end the program by the signal instead of
+    // with its exit code. Only an end by a request's signal puts them back.
+    void restore_interrupts() override {}
 
     bool stop_requested() override { return stop_signal != 0; }
 
     [[noreturn]] void end_on_request() override {
         const int number = stop_signal;
         restore_screen();
-        restore_interrupts();
+        restore_signals();
         // The request ends the program as it would have ended a program that
         // did not take it: by the same signal, with its default action.
         signal(number, SIG_DFL);
@@ -451,7 +471,7 @@ public:
     }
 
     DeviceInfo device_info(FileHandle handle) override {
-        if (isatty(handle) == 1) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
+        if (is_terminal(handle)) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
         struct stat info {};
         return {fstat(handle, &info) == 0 && S_ISCHR(info.st_mode), false, false};
     }
@@ -480,6 +500,7 @@ public:
         DosResult result = open_path(path, O_WRONLY | O_CREAT, handle);
         if (result.ok() && is_regular(handle) && ftruncate(handle, 0) != 0) {
             result = fail(map_errno(errno), true);
+            note_mode(handle, 0);
             close(handle);
         }
         return result;
@@ -511,6 +532,7 @@ public:
 
     DosResult close_file(FileHandle handle) override {
         const bool disk = is_disk(handle);
+        note_mode(handle, 0);
         if (close(handle) != 0 && errno != EINTR) return fail(map_close_errno(errno), disk);
         return {};
     }
@@ -611,6 +633,21 @@ private:
         bool saved = false;
     };
 
+    // Whether fd is a terminal; standard output is asked once.
+    bool is_terminal(int fd) {
+        if (fd != STDOUT_FILENO) return isatty(fd) == 1;
+        if (stdout_terminal_ < 0) stdout_terminal_ = isatty(fd) == 1 ? 1 : 0;
+        return stdout_terminal_ == 1;
+    }
+
+    void restore_signals() {
+        for (SavedSignal& saved : saved_signals_) {
+            if (saved.saved) sigaction(saved.number, &saved.action, nullptr);
+            saved.saved = false;
+        }
+        saved_count_ = 0;
+    }
+
     void save_and_set(int number, const struct sigaction& action) {
         SavedSignal& slot = saved_signals_[saved_count_];
         slot.number = number;
@@ -655,15 +692,22 @@ private:
                                 !S_ISBLK(info.st_mode);
             return fail(map_errno(error_number), !device);
         }
-        const int status = fcntl(fd, F_GETFL);
-        if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-        if (!take_file(fd)) {
+        struct stat info {};
+        if (fstat(fd, &info) != 0) info.st_mode = 0;
+        // Not waiting means nothing for a regular file; anything else is made
+        // to wait again.
+        if (!S_ISREG(info.st_mode)) {
+            const int status = fcntl(fd, F_GETFL);
+            if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        }
+        if (!take_file(fd, info)) {
             close(fd);
             // In use: DOS refuses the open with the sharing violation, and
             // the create through its critical error with the same code.
             if ((flags & O_CREAT) != 0) return fail({DOS_OK, EXT_SHARING_VIOLATION, true, CRIT_GENERAL_FAILURE}, true);
             return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, true);
         }
+        note_mode(fd, info.st_mode);
         handle = fd;
         return {};
     }
@@ -683,11 +727,12 @@ private:
     uint8_t extended_error_ = 0;
     SavedSignal saved_signals_[IGNORED_COUNT + STOP_COUNT];
     std::size_t saved_count_ = 0;
+    int stdout_terminal_ = -1;  // not asked yet
     ScreenSize screen_{};
-    ScreenBuffer screen_out_{send_to_terminal};
     bool scrolled_ = false;
     int cursor_row_ = 0;
     int cursor_column_ = 0;
+    ScreenBuffer screen_out_{send_to_terminal};  // last: its buffer is large
 };
 
 PosixPlatform backend;
