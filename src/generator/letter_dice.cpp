@@ -18,20 +18,62 @@ const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
     {'T', 'T', 'T', 'O', 'E', 'M'},
 };
 
-// The whole grid works on a copy of the state and of the grid's flags, so
-// that both stay in registers: a die attempt is one step of the source, a
-// multiply, a shift and a bit test.
+// The source's values come from a chain of steps, each waiting for the
+// product of the one before. Four values are kept at hand, and each value
+// yields the one four steps after it, s -> (A^4 s + C (A^3 + A^2 + A + 1))
+// mod 2^24: four chains run side by side, and a draw no longer waits for a
+// multiply.
+constexpr uint32_t AHEAD = 4;
+
+constexpr uint32_t ahead_multiplier() {
+    uint32_t m = 1;
+    for (uint32_t i = 0; i < AHEAD; ++i) m = m * runtime::RANDOM_MULTIPLIER % runtime::RANDOM_MODULUS;
+    return m;
+}
+constexpr uint32_t ahead_increment() {
+    uint32_t c = 0;
+    for (uint32_t i = 0; i < AHEAD; ++i) c = runtime::next_state(c);
+    return c;
+}
+constexpr uint32_t AHEAD_MULTIPLIER = ahead_multiplier();
+constexpr uint32_t AHEAD_INCREMENT = ahead_increment();
+
+constexpr uint32_t steps_ahead(uint32_t state) {
+    return (state * AHEAD_MULTIPLIER + AHEAD_INCREMENT) % runtime::RANDOM_MODULUS;
+}
+static_assert(steps_ahead(runtime::RANDOM_INITIAL_STATE) ==
+              runtime::next_state(runtime::next_state(runtime::next_state(runtime::next_state(
+                  runtime::RANDOM_INITIAL_STATE)))));
+
+struct Upcoming {
+    uint32_t value[AHEAD];
+
+    explicit Upcoming(uint32_t state) {
+        for (uint32_t& v : value) v = state = runtime::next_state(state);
+    }
+    uint32_t take() {
+        const uint32_t taken = value[0];
+        for (uint32_t i = 0; i + 1 < AHEAD; ++i) value[i] = value[i + 1];
+        value[AHEAD - 1] = steps_ahead(taken);
+        return taken;
+    }
+};
+
+// The whole grid works on copies of the source's values and of the grid's
+// flags, which stay in registers: a die attempt is a multiply, a shift and a
+// bit test.
 void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
     uint32_t used = flags.used[g - 1];
-    uint32_t state = source.state;
+    Upcoming values(source.state);
+    uint32_t state = 0;
     for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
         int die;
         do {
-            state = runtime::next_state(state);
+            state = values.take();
             die = number_of_state(state, DIE_COUNT);
         } while ((used >> (die - 1) & 1u) != 0);
         used |= 1u << (die - 1);
-        state = runtime::next_state(state);
+        state = values.take();
         text[letter] = LETTER_DICE[die - 1][number_of_state(state, FACE_COUNT) - 1];
     }
     flags.used[g - 1] = used;

@@ -20,7 +20,7 @@ extern RandomSource random_source;
 
 // One step of the recurrence. The product wraps at 32 bits, which keeps the
 // low 24 bits that the modulus leaves.
-inline uint32_t next_state(uint32_t state) {
+inline constexpr uint32_t next_state(uint32_t state) {
     return (state * RANDOM_MULTIPLIER + RANDOM_INCREMENT) % RANDOM_MODULUS;
 }
 
