@@ -18,6 +18,8 @@ const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
     {'T', 'T', 'T', 'O', 'E', 'M'},
 };
 
+namespace {
+
 // The source's values come from a chain of steps, each waiting for the
 // product of the one before. Four values are kept at hand, and each value
 // yields the one four steps after it, s -> (A^4 s + C (A^3 + A^2 + A + 1))
@@ -41,9 +43,12 @@ constexpr uint32_t AHEAD_INCREMENT = ahead_increment();
 constexpr uint32_t steps_ahead(uint32_t state) {
     return (state * AHEAD_MULTIPLIER + AHEAD_INCREMENT) % runtime::RANDOM_MODULUS;
 }
-static_assert(steps_ahead(runtime::RANDOM_INITIAL_STATE) ==
-              runtime::next_state(runtime::next_state(runtime::next_state(runtime::next_state(
-                  runtime::RANDOM_INITIAL_STATE)))));
+// The map is affine: two states pin it down.
+constexpr uint32_t four_steps(uint32_t state) {
+    return runtime::next_state(runtime::next_state(runtime::next_state(runtime::next_state(state))));
+}
+static_assert(steps_ahead(0) == four_steps(0));
+static_assert(steps_ahead(runtime::RANDOM_INITIAL_STATE) == four_steps(runtime::RANDOM_INITIAL_STATE));
 
 struct Upcoming {
     uint32_t value[AHEAD];
@@ -58,6 +63,8 @@ struct Upcoming {
         return taken;
     }
 };
+
+}  // namespace
 
 // The whole grid works on copies of the source's values and of the grid's
 // flags, which stay in registers: a die attempt is a multiply, a shift and a
