@@ -20,71 +20,63 @@ const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
 
 namespace {
 
-// The source's values come from a chain of steps, each waiting for the
-// product of the one before. Four values are kept at hand, and each value
-// yields the one four steps after it, s -> (A^4 s + C (A^3 + A^2 + A + 1))
-// mod 2^24: four chains run side by side, and a draw no longer waits for a
-// multiply.
-constexpr uint32_t AHEAD = 4;
+// Each value of the source waits for the multiply that made the one before
+// it, and a grid takes about 120 values. Taking the values in pairs, each
+// value made from the one two steps back, s -> (A^2 s + A C + C) mod 2^24,
+// lets the two chains of multiplies run side by side.
+constexpr uint32_t TWO_STEP_MULTIPLIER =
+    runtime::RANDOM_MULTIPLIER * runtime::RANDOM_MULTIPLIER % runtime::RANDOM_MODULUS;
+constexpr uint32_t TWO_STEP_INCREMENT =
+    (runtime::RANDOM_MULTIPLIER * runtime::RANDOM_INCREMENT + runtime::RANDOM_INCREMENT) % runtime::RANDOM_MODULUS;
 
-constexpr uint32_t ahead_multiplier() {
-    uint32_t m = 1;
-    for (uint32_t i = 0; i < AHEAD; ++i) m = m * runtime::RANDOM_MULTIPLIER % runtime::RANDOM_MODULUS;
-    return m;
-}
-constexpr uint32_t ahead_increment() {
-    uint32_t c = 0;
-    for (uint32_t i = 0; i < AHEAD; ++i) c = runtime::next_state(c);
-    return c;
-}
-constexpr uint32_t AHEAD_MULTIPLIER = ahead_multiplier();
-constexpr uint32_t AHEAD_INCREMENT = ahead_increment();
-
-constexpr uint32_t steps_ahead(uint32_t state) {
-    return (state * AHEAD_MULTIPLIER + AHEAD_INCREMENT) % runtime::RANDOM_MODULUS;
+constexpr uint32_t two_steps(uint32_t state) {
+    return (state * TWO_STEP_MULTIPLIER + TWO_STEP_INCREMENT) % runtime::RANDOM_MODULUS;
 }
 // The map is affine: two states pin it down.
-constexpr uint32_t four_steps(uint32_t state) {
-    return runtime::next_state(runtime::next_state(runtime::next_state(runtime::next_state(state))));
-}
-static_assert(steps_ahead(0) == four_steps(0));
-static_assert(steps_ahead(runtime::RANDOM_INITIAL_STATE) == four_steps(runtime::RANDOM_INITIAL_STATE));
+static_assert(two_steps(0) == runtime::next_state(runtime::next_state(0)));
+static_assert(two_steps(runtime::RANDOM_INITIAL_STATE) ==
+              runtime::next_state(runtime::next_state(runtime::RANDOM_INITIAL_STATE)));
 
-struct Upcoming {
-    uint32_t value[AHEAD];
-
-    explicit Upcoming(uint32_t state) {
-        for (uint32_t& v : value) v = state = runtime::next_state(state);
-    }
-    uint32_t take() {
-        const uint32_t taken = value[0];
-        for (uint32_t i = 0; i + 1 < AHEAD; ++i) value[i] = value[i + 1];
-        value[AHEAD - 1] = steps_ahead(taken);
-        return taken;
-    }
-};
+bool is_free(uint32_t used, int die) { return (used >> (die - 1) & 1u) == 0; }
 
 }  // namespace
 
 // The whole grid works on copies of the source's values and of the grid's
 // flags, which stay in registers: a die attempt is a multiply, a shift and a
-// bit test.
+// bit test. At the start of each letter, next holds the source's next value
+// and after the one after it.
 void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
     uint32_t used = flags.used[g - 1];
-    Upcoming values(source.state);
-    uint32_t state = 0;
+    uint32_t next = runtime::next_state(source.state);
+    uint32_t after = runtime::next_state(next);
+    uint32_t face_value = 0;
     for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
         int die;
-        do {
-            state = values.take();
-            die = number_of_state(state, DIE_COUNT);
-        } while ((used >> (die - 1) & 1u) != 0);
+        for (;;) {
+            // A die from next; the value four on is due in its place.
+            die = number_of_state(next, DIE_COUNT);
+            next = two_steps(next);
+            if (is_free(used, die)) {
+                face_value = after;
+                after = two_steps(after);
+                break;
+            }
+            // A die from after; then the face is next, and the two trade
+            // places for the letter that follows.
+            die = number_of_state(after, DIE_COUNT);
+            after = two_steps(after);
+            if (is_free(used, die)) {
+                face_value = next;
+                next = after;
+                after = two_steps(face_value);
+                break;
+            }
+        }
         used |= 1u << (die - 1);
-        state = values.take();
-        text[letter] = LETTER_DICE[die - 1][number_of_state(state, FACE_COUNT) - 1];
+        text[letter] = LETTER_DICE[die - 1][number_of_state(face_value, FACE_COUNT) - 1];
     }
     flags.used[g - 1] = used;
-    source.state = state;
+    source.state = face_value;
 }
 
 void clear_used_dice(UsedDiceFlags& flags) {
