@@ -14,15 +14,43 @@
 
 namespace process {
 
+namespace {
+
+// The emulator that runs the target's programs, its words separated by
+// blanks; empty for a native build.
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+    std::istringstream text(GRIDGEN_EMULATOR);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
+                                         const std::vector<std::string>& environment) {
+    // faketime is preloaded into gridgen alone: a process that loads it and
+    // then execs leaves its shared memory behind. AddressSanitizer would
+    // refuse the preload.
+    std::vector<std::string> target{"LD_PRELOAD=" FAKETIME_LIBRARY};
+    target.insert(target.end(), environment.begin(), environment.end());
+    std::vector<std::string> command{"/usr/bin/env", "FAKETIME=" + clock, "FAKETIME_DONT_RESET=1"};
+    const std::vector<std::string> runner = emulator();
+    if (runner.empty()) {
+        command.insert(command.end(), target.begin(), target.end());
+    } else {
+        // The emulator is a host program: the target's library must not be
+        // preloaded into it. qemu-user hands -E variables to the program only.
+        command.insert(command.end(), runner.begin(), runner.end());
+        for (const std::string& entry : target) command.insert(command.end(), {"-E", entry});
+    }
+    command.push_back(program);
+    return command;
+}
+
 Outcome run_gridgen(const Options& options) {
     std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
     env.insert(env.end(), options.environment.begin(), options.environment.end());
-    // faketime is preloaded into gridgen alone: a process that loads it and
-    // then execs leaves its shared memory behind. AddressSanitizer would
-    // refuse the preload, and LeakSanitizer cannot work under ptrace.
-    const std::vector<std::string> clock{
-        "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1",
-        std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (options.prefix.empty() ? "" : ":detect_leaks=0")};
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
@@ -31,13 +59,11 @@ Outcome run_gridgen(const Options& options) {
         std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
-    if (argv.empty()) {
-        env.insert(env.end(), clock.begin(), clock.end());
-    } else {
-        argv.emplace_back("/usr/bin/env");
-        argv.insert(argv.end(), clock.begin(), clock.end());
-    }
-    argv.push_back(program);
+    // LeakSanitizer cannot work under ptrace, nor below another program.
+    const std::vector<std::string> sanitizer{std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                                             (options.prefix.empty() ? "" : ":detect_leaks=0")};
+    const std::vector<std::string> command = gridgen_command(program, options.clock, sanitizer);
+    argv.insert(argv.end(), command.begin(), command.end());
 
     int pipe_fds[2] = {-1, -1};
     const bool capture = options.standard_output.empty() && !options.output_to_closed_pipe;

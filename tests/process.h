@@ -30,6 +30,13 @@ struct Outcome {
 
 Outcome run_gridgen(const Options& options);
 
+// The command that starts program (the built gridgen or a copy of it) with
+// the fixed clock: /usr/bin/env with the clock's variables, then the program,
+// through the emulator where the build's target needs one. Variables in
+// environment reach the program alone.
+std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
+                                         const std::vector<std::string>& environment = {});
+
 // A fresh directory under the system's temporary directory, removed again
 // when the object goes.
 class TempDir {
