@@ -1,7 +1,7 @@
-#include "platform/posix_platform.h"
+#include "platform/native_platform.h"
 #include "runtime/termination.h"
 
 int main() {
-    platform::install_host(platform::posix_platform());
+    platform::install_host(platform::native_platform());
     runtime::start_program();
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/extended_float.h"
+#include "platform/native_platform.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -338,5 +339,7 @@ Platform& posix_platform() {
     static PosixPlatform backend;
     return backend;
 }
+
+Platform& native_platform() { return posix_platform(); }
 
 }  // namespace platform
