@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_platform.h"
+#include "generator/console.h"
+#include "run_program.h"
 #include "test_support.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using platform::TestPlatform;
 using testing_support::progress_lines;
 
-constexpr std::uint32_t READING = 4'529'678;  // 12:34:56.78
 const std::string DAILY = "/work/DAILY.DAT";
 
 
@@ -29,9 +29,9 @@ std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {
 
 TEST(DailyRun, WritesTheMonthAndItsProgressLines) {
     TestPlatform backend;
-    ASSERT_EQ(platform::run_program(backend), 0);
+    ASSERT_EQ(testing_support::run_program(backend), 0);
     const std::string& month = backend.files.at(DAILY).bytes;
-    EXPECT_EQ(month, testing_support::reference_month(READING));
+    EXPECT_EQ(month, testing_support::reference_month());
     ASSERT_EQ(month.size(), 5487u);
     for (std::size_t line = 0; line < 31; ++line) {
         const std::string_view text(month.data() + line * 177, 177);
@@ -47,17 +47,17 @@ TEST(DailyRun, SameReadingSameMonthAndNoOtherInput) {
     TestPlatform second;
     TestPlatform later;
     later.clock.second = 57;  // nearby readings often fold to the same seed word
-    ASSERT_EQ(platform::run_program(first), 0);
-    ASSERT_EQ(platform::run_program(second), 0);
-    ASSERT_EQ(platform::run_program(later), 0);
+    ASSERT_EQ(testing_support::run_program(first), 0);
+    ASSERT_EQ(testing_support::run_program(second), 0);
+    ASSERT_EQ(testing_support::run_program(later), 0);
     EXPECT_EQ(first.files.at(DAILY).bytes, second.files.at(DAILY).bytes);
     EXPECT_NE(first.files.at(DAILY).bytes, later.files.at(DAILY).bytes);
-    EXPECT_EQ(later.files.at(DAILY).bytes, testing_support::reference_month(READING + 100));
+    EXPECT_EQ(testing_support::sha256(later.files.at(DAILY).bytes), testing_support::reference_digest("12:34:57.78"));
 }
 
 TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
     TestPlatform backend;
-    ASSERT_EQ(platform::run_program(backend), 0);
+    ASSERT_EQ(testing_support::run_program(backend), 0);
     const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 6);
     EXPECT_EQ(opening, (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY,
                                                   "create " + DAILY, "close 5", "open " + DAILY}));
@@ -70,7 +70,7 @@ TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
 
 TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
     TestPlatform backend;
-    ASSERT_EQ(platform::run_program(backend), 0);
+    ASSERT_EQ(testing_support::run_program(backend), 0);
     // Bytes that reached the file before the progress line of day d + 1.
     std::size_t file_bytes = 0;
     int day = 0;
@@ -91,8 +91,8 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
 TEST(DailyRun, ReplacesALongerFileCompletely) {
     TestPlatform backend;
     backend.files[DAILY].bytes = std::string(10'000, 'x');
-    ASSERT_EQ(platform::run_program(backend), 0);
-    EXPECT_EQ(backend.files.at(DAILY).bytes, testing_support::reference_month(READING));
+    ASSERT_EQ(testing_support::run_program(backend), 0);
+    EXPECT_EQ(backend.files.at(DAILY).bytes, testing_support::reference_month());
     EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "create " + DAILY), 0);
 }
 
@@ -113,7 +113,7 @@ TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
     backend.stdout_console = true;
     backend.screen = {25, 80};
     backend.screen_rows = filled_screen(25, 80);
-    ASSERT_EQ(platform::run_program(backend), 0);
+    ASSERT_EQ(testing_support::run_program(backend), 0);
     for (int row = 0; row < 24; ++row) {
         const std::string expected = row == 3 ? row_text("   Generating letters for Day 31", 80) : row_text("", 80);
         EXPECT_EQ(backend.screen_rows[static_cast<std::size_t>(row)], expected) << "row " << row + 1;
@@ -130,7 +130,7 @@ TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
     backend.stdout_console = true;
     backend.screen = {5, 40};
     backend.screen_rows = filled_screen(5, 40);
-    ASSERT_EQ(platform::run_program(backend), 0);
+    ASSERT_EQ(testing_support::run_program(backend), 0);
     const std::vector<std::string> expected{
         row_text("   Generating letters for Day 29", 40), row_text("   Generating letters for Day 30", 40),
         row_text("   Generating letters for Day 31", 40), row_text("", 40), std::string(40, 'B')};
@@ -146,9 +146,23 @@ TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
         TestPlatform backend;
         backend.stdout_console = true;
         backend.screen = size;
-        ASSERT_EQ(platform::run_program(backend), 0);
+        ASSERT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, progress_lines()) << size.rows << "x" << size.columns;
         EXPECT_TRUE(backend.screen_rows.empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberToText, SignPositionThenDigits) {
+    const std::pair<float, std::string> cases[] = {{0.0f, " 0"},        {7.0f, " 7"},     {9.0f, " 9"},
+                                                   {10.0f, " 10"},      {31.0f, " 31"},   {-5.0f, "-5"},
+                                                   {1234567.0f, " 1234567"}, {2.75f, " 2"}};
+    for (const auto& [value, text] : cases) {
+        const generator::NumberText shown = generator::number_to_text(value);
+        EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
 }
 

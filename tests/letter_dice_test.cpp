@@ -26,7 +26,7 @@ TEST(LetterDice, CarryTheLetterCountsOfTheSet) {
         {'O', 11}, {'P', 4}, {'Q', 1}, {'R', 12}, {'S', 9},  {'T', 13}, {'U', 4},
         {'V', 1},  {'W', 2}, {'X', 1}, {'Y', 3},  {'Z', 1}};
     EXPECT_EQ(counts, expected);
-    EXPECT_EQ(std::string(generator::LETTER_DICE[23].begin(), generator::LETTER_DICE[23].end()), "JKBXZQ");
+    EXPECT_EQ(std::string(generator::LETTER_DICE[23], 6), "JKBXZQ");
 }
 
 // k is the value × 2^24. The cases lie where a product rounded to float would
@@ -72,8 +72,9 @@ TEST(DrawNumber, MatchesIntegerFormOverWholePeriod) {
 TEST(DrawGrid, WorkedExampleFromTheInitialState) {
     runtime::RandomSource source;
     UsedDiceFlags flags;
-    const generator::GridText grid = draw_grid(1, flags, source);
-    EXPECT_EQ(std::string(grid.begin(), grid.end()), "EHNTLTAMNPOSDIRAAZYWNRTSF");
+    char grid[generator::LETTERS_PER_GRID];
+    draw_grid(1, flags, source, grid);
+    EXPECT_EQ(std::string(grid, sizeof grid), "EHNTLTAMNPOSDIRAAZYWNRTSF");
     EXPECT_EQ(source.state, testing_support::advanced(runtime::RANDOM_INITIAL_STATE, 101));
 }
 
@@ -83,13 +84,16 @@ TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
     for (int day = 0; day < 40; ++day) {
         for (int g = 1; g <= generator::GRIDS_PER_DAY; ++g) {
             const UsedDiceFlags before = flags;
-            const generator::GridText grid = draw_grid(g, flags, source);
+            char letters[generator::LETTERS_PER_GRID];
+            draw_grid(g, flags, source, letters);
+            const std::string grid(letters, sizeof letters);
             for (int other = 1; other <= generator::GRIDS_PER_DAY; ++other) {
                 if (other != g) {
-                    EXPECT_EQ(flags.used[other - 1], before.used[other - 1]);
+                    EXPECT_TRUE(std::equal(std::begin(flags.used[other - 1]), std::end(flags.used[other - 1]),
+                                           std::begin(before.used[other - 1])));
                 }
             }
-            EXPECT_TRUE(std::all_of(flags.used[g - 1].begin(), flags.used[g - 1].end(), [](bool f) { return f; }));
+            EXPECT_TRUE(std::all_of(std::begin(flags.used[g - 1]), std::end(flags.used[g - 1]), [](bool f) { return f; }));
             EXPECT_TRUE(std::all_of(grid.begin(), grid.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
             // Die 24 is the only one with B, J, K, Q, X, Z; die 13 the only V.
             const auto rare = std::count_if(grid.begin(), grid.end(), [](char c) {
@@ -99,7 +103,9 @@ TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
             EXPECT_LE(std::count(grid.begin(), grid.end(), 'V'), 1);
         }
         generator::clear_used_dice(flags);
-        EXPECT_EQ(flags.used, UsedDiceFlags{}.used);
+        for (const auto& set : flags.used) {
+            EXPECT_TRUE(std::none_of(std::begin(set), std::end(set), [](bool f) { return f; }));
+        }
     }
 }
 

@@ -20,7 +20,7 @@ using process::TempDir;
 using testing_support::progress_lines;
 using testing_support::report;
 
-const std::string MONTH = testing_support::reference_month(4'529'678);
+const std::string MONTH = testing_support::reference_month();
 
 
 

@@ -25,25 +25,19 @@ unsigned permissions(const std::string& path) {
 
 
 TEST(Process, WritesTheMonthOfTheClockReading) {
-    struct Reading {
-        const char* clock;
-        std::uint32_t hundredths;
-    };
-    const Reading readings[] = {{"2026-03-01 00:00:00.00", 0},
-                                {"2026-03-01 09:06:08.00", 3'276'800},
-                                {"2026-07-15 12:34:56.78", 4'529'678},
-                                {"2026-12-31 23:59:59.99", 8'639'999}};
-    for (const Reading& reading : readings) {
+    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 09:06:08.00",
+                                    "2026-07-15 12:34:56.78", "2026-12-31 23:59:59.99"};
+    for (const std::string clock : readings) {
         TempDir dir;
         Options options;
         options.directory = dir.path();
-        options.clock = reading.clock;
+        options.clock = clock;
         const process::Outcome outcome = process::run_gridgen(options);
-        EXPECT_EQ(outcome.exit_code, 0) << reading.clock;
+        EXPECT_EQ(outcome.exit_code, 0) << clock;
         EXPECT_EQ(outcome.output, progress_lines());
         const std::string month = process::read_file(dir.file("DAILY.DAT"));
         EXPECT_EQ(month.size(), 5487u);
-        EXPECT_EQ(month, testing_support::reference_month(reading.hundredths)) << reading.clock;
+        EXPECT_EQ(testing_support::sha256(month), testing_support::reference_digest(clock.substr(11))) << clock;
         EXPECT_EQ(month.find('\x1a'), std::string::npos);
     }
 }
@@ -67,7 +61,7 @@ TEST(Process, ReplacesALongerFileAndKeepsItsPermissions) {
     Options options;
     options.directory = dir.path();
     ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
-    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), testing_support::reference_month(4'529'678));
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), testing_support::reference_month());
     EXPECT_EQ(permissions(dir.file("DAILY.DAT")), 0600u);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "platform/extended_float.h"
-#include "platform/test_platform.h"
+#include "runtime/bits.h"
+#include "runtime/extended_product.h"
+#include "run_program.h"
 #include "test_support.h"
 
 namespace {
@@ -98,13 +100,17 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
 }
 
 TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
+    // The product may be asked of the coprocessor: a backend must be there,
+    // not one that an earlier test left behind.
+    platform::TestPlatform backend;
+    platform::install_host(backend);
     const float t = runtime::seconds_of_day(4'529'678);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t), 0x4730F0C8u);
     RandomSource source;
     const float r1 = next_random(source);
     const float r2 = next_random(source);
     const double expected_seed = std::bit_cast<double>(std::uint64_t{0x409591C29D4778B0});
-    EXPECT_EQ(platform::extended_product_software(t, r1, r2), expected_seed);
+    EXPECT_EQ(runtime::extended_product_software(t, r1, r2), expected_seed);
     if (platform::HARDWARE_EXTENDED_FLOAT) {
         EXPECT_EQ(platform::extended_product_hardware(t, r1, r2), expected_seed);
     }
@@ -133,7 +139,7 @@ TEST(Seed, BothFormsAgreeOnEveryClockReading) {
         const double above = std::fabs(static_cast<double>(std::nextafter(t, 1e6f)) * 100.0 - n);
         if (error > below || error > above) ++wrong_time;
         if (platform::HARDWARE_EXTENDED_FLOAT &&
-            platform::extended_product_software(t, r1, r2) != platform::extended_product_hardware(t, r1, r2)) {
+            runtime::extended_product_software(t, r1, r2) != platform::extended_product_hardware(t, r1, r2)) {
             ++disagreements;
         }
     }
@@ -163,12 +169,43 @@ TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
         // Significands with few bits make ties at one of the two roundings.
         const float c = i % 2 == 0 ? next_float() : std::ldexp(static_cast<float>(i % 4093 | 1), i % 40 - 20);
         const double hardware = platform::extended_product_hardware(a, b, c);
-        const double software = platform::extended_product_software(a, b, c);
+        const double software = runtime::extended_product_software(a, b, c);
         if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
     }
     EXPECT_EQ(disagreements, 0);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(platform::extended_product_software(-0.0f, 2.0f, 3.0f)),
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(runtime::extended_product_software(-0.0f, 2.0f, 3.0f)),
               std::bit_cast<std::uint64_t>(-0.0));
+}
+
+}  // namespace
+
+namespace {
+
+// The values the run puts together from bits are those the hardware's own
+// conversions give.
+TEST(BitsOfFloats, MatchTheHardwareConversions) {
+    int wrong = 0;
+    for (std::uint32_t k = 0; k < runtime::RANDOM_MODULUS; ++k) {
+        if (std::bit_cast<std::uint32_t>(runtime::state_value(k)) !=
+            std::bit_cast<std::uint32_t>(static_cast<float>(k) / 16777216.0f)) {
+            ++wrong;
+        }
+        if (runtime::whole_float(k) != static_cast<float>(k)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    struct Case {
+        float value;
+        std::uint32_t whole;
+        bool negative;
+    };
+    const Case cases[] = {{0.0f, 0, false}, {-0.0f, 0, false}, {7.0f, 7, false},   {31.0f, 31, false},
+                          {-31.5f, 31, true}, {0.75f, 0, false}, {1e7f, 10'000'000, false},
+                          {16777216.0f, 16'777'216, false}, {4294967040.0f, 4'294'967'040u, false}};
+    for (const Case& c : cases) {
+        bool negative = false;
+        EXPECT_EQ(runtime::whole_part(c.value, negative), c.whole) << c.value;
+        EXPECT_EQ(negative, c.negative) << c.value;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_platform.h"
+#include "run_program.h"
+#include "generator/console.h"
+#include "generator/file_output.h"
 #include "runtime/messages.h"
+#include "runtime/termination.h"
 #include "test_support.h"
 
 namespace {
@@ -17,7 +20,7 @@ using testing_support::progress_lines;
 using testing_support::report;
 
 const std::string DAILY = "/work/DAILY.DAT";
-const std::string MONTH = testing_support::reference_month(4'529'678);
+const std::string MONTH = testing_support::reference_month();
 
 
 // The index of the n-th call (from 1) whose log entry starts with prefix.
@@ -31,7 +34,7 @@ int call_index(const std::vector<std::string>& log, const std::string& prefix, i
 std::vector<std::string> clean_log(bool existing_file) {
     TestPlatform backend;
     if (existing_file) backend.files[DAILY].bytes = "old";
-    platform::run_program(backend);
+    testing_support::run_program(backend);
     return backend.log;
 }
 
@@ -68,6 +71,8 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         {"disk full", "write 6 175", 3, Fault::short_write(100), false, "Disk full", "0050"},
         {"disk full at the close", "write 6 62", 1, Fault::short_write(0), false, "Disk full", "0060"},
         {"close refused", "close 6", 1, Fault::error(5, 0x05), false, "Path/File access error", "0060"},
+        {"disk found full at the close", "close 6", 1, Fault::error(5, 0x27), false, "Disk full", "0060"},
+        {"disk found full on a write", "write 6 175", 2, Fault::error(5, 0x27), false, "Disk full", "0050"},
         {"write-protected", "write 6 175", 1, Fault::critical_error(0x00, true), false, "Permission denied", "0050"},
         {"unit not recognised", "open", 1, Fault::critical_error(0x01, true), false, "Device unavailable", "0020"},
         {"out of paper", "write 1", 1, Fault::critical_error(0x09, false), false, "Out of paper", "0040"},
@@ -87,7 +92,7 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         const int index = call_index(log, c.call, c.occurrence);
         ASSERT_GT(index, 0) << c.what;
         backend.faults[index] = c.fault;
-        EXPECT_EQ(platform::run_program(backend), 255) << c.what;
+        EXPECT_EQ(testing_support::run_program(backend), 255) << c.what;
         const std::string expected = report(c.message, c.offset);
         const std::string& out = backend.standard_output;
         EXPECT_EQ(out.substr(out.size() < expected.size() ? 0 : out.size() - expected.size()), expected) << c.what;
@@ -100,92 +105,174 @@ TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
     const std::vector<std::string> log = clean_log(false);
     TestPlatform backend;
     backend.faults[call_index(log, "write 6 175")] = Fault::critical_error(0x00, true);
-    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(testing_support::run_program(backend), 255);
     EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "reset disks"), 1);
 
     TestPlatform sharing;
     Fault fault = Fault::critical_error(0x0C, true);
     fault.extended_error = 0x20;
     sharing.faults[call_index(log, "write 6 175")] = fault;
-    EXPECT_EQ(platform::run_program(sharing), 255);
+    EXPECT_EQ(testing_support::run_program(sharing), 255);
     EXPECT_NE(sharing.standard_output.find(report("Permission denied", "0050")), std::string::npos);
 }
 
-// Every fallible call of a whole run, failing in each way it can: the run
-// always ends with one report and exit code 255, every file closed, and the
-// file holds what was promised.
+// Every fallible call of a whole run, failing in each way it can, with the
+// progress redirected and on a screen: the run always ends with one report
+// and exit code 255, every file closed, and the file holds what was promised.
+// A stop request at any call ends the run at the next point where the file
+// holds whole day lines, with no report.
 TEST(RunTimeError, FaultSweepOverEveryCall) {
     const Fault faults[] = {Fault::error(5, 0x05), Fault::error(5, 0x20), Fault::critical_error(0x02, true),
-                            Fault::critical_error(0x0A, false), Fault::short_write(0), Fault::short_write(7)};
-    for (const bool existing : {false, true}) {
-        const std::vector<std::string> log = clean_log(existing);
-        const auto last_close = static_cast<int>(log.size());  // the run's own close ends the log
-        ASSERT_EQ(log.back().rfind("close ", 0), 0u);
-        for (int index = 1; index <= static_cast<int>(log.size()); ++index) {
-            const std::string& call = log[static_cast<std::size_t>(index - 1)];
-            const bool progress_write = call.rfind("write 1 ", 0) == 0;
-            const bool any_write = call.rfind("write ", 0) == 0;
-            const bool cut = any_write && !progress_write && call.substr(call.size() - 2) == " 0";
-            const bool file_write = any_write && !progress_write && !cut;
-            for (const Fault& fault : faults) {
-                if (fault.kind == Fault::Kind::short_write && (!any_write || cut)) continue;
-                TestPlatform backend;
-                if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
-                backend.faults[index] = fault;
-                const std::string where = call + " (call " + std::to_string(index) + ")";
-                ASSERT_EQ(platform::run_program(backend), 255) << where;
-                EXPECT_EQ(backend.open_handles(), 0) << where;
-                // One report line, at the end of standard output.
-                const std::string& out = backend.standard_output;
-                const std::size_t start = out.rfind("\r\n", out.size() - 3);
-                ASSERT_NE(start, std::string::npos) << where;
-                EXPECT_NE(out.find(" in module GRIDGEN  at address 0001:00", start), std::string::npos) << where;
+                            Fault::critical_error(0x0A, false), Fault::short_write(0), Fault::short_write(7),
+                            Fault::stop()};
+    for (const bool on_screen : {false, true}) {
+        for (const bool existing : {false, true}) {
+            TestPlatform clean;
+            clean.stdout_console = clean.stdin_console = on_screen;
+            clean.screen = on_screen ? platform::ScreenSize{25, 80} : platform::ScreenSize{};
+            if (existing) clean.files[DAILY].bytes = "old";
+            ASSERT_EQ(testing_support::run_program(clean), 0);
+            const std::vector<std::string>& log = clean.log;
+            const auto last_close = static_cast<int>(log.size());  // the run's own close ends the log
+            ASSERT_EQ(log.back().rfind("close ", 0), 0u);
+            for (int index = 1; index <= static_cast<int>(log.size()); ++index) {
+                const std::string& call = log[static_cast<std::size_t>(index - 1)];
+                const bool screen_call = call.rfind("screen ", 0) == 0;
+                const bool progress_write = call.rfind("write 1 ", 0) == 0;
+                const bool any_write = call.rfind("write ", 0) == 0;
+                const bool cut = any_write && !progress_write && call.substr(call.size() - 2) == " 0";
+                const bool file_write = any_write && !progress_write && !cut;
+                for (const Fault& fault : faults) {
+                    if (fault.kind == Fault::Kind::short_write && (!any_write || cut)) continue;
+                    TestPlatform backend;
+                    backend.stdout_console = backend.stdin_console = on_screen;
+                    backend.screen = clean.screen;
+                    if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
+                    backend.faults[index] = fault;
+                    const std::string where = call + " (call " + std::to_string(index) + (on_screen ? ", screen)" : ")");
+                    const int exit_code = testing_support::run_program(backend);
+                    EXPECT_EQ(backend.open_handles(), 0) << where;
+                    EXPECT_FALSE(backend.interrupts_ignored) << where;
+                    const auto found = backend.files.find(DAILY);
+                    const std::string bytes = found == backend.files.end() ? "" : found->second.bytes;
+                    const std::string untouched = existing ? std::string(6000, 'x') : "";
+                    const std::string& out = backend.standard_output;
 
-                // What the file holds: the blocks and lines written before.
-                int blocks_before = 0;
-                int days_shown = 0;
-                for (int i = 1; i <= index; ++i) {
-                    const std::string& earlier = log[static_cast<std::size_t>(i - 1)];
-                    if (i < index && earlier.size() > 4 && earlier.substr(earlier.size() - 4) == " 175") ++blocks_before;
-                    if (earlier.rfind("write 1 ", 0) == 0) ++days_shown;
-                }
-                const auto found = backend.files.find(DAILY);
-                const std::string bytes = found == backend.files.end() ? "" : found->second.bytes;
-                const std::string untouched = existing ? std::string(6000, 'x') : "";
-                if (progress_write) {
-                    // Exactly the complete day lines before the failing one.
-                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(days_shown - 1) * 177)) << where;
-                } else if (cut) {
-                    EXPECT_EQ(bytes, untouched) << where;  // nothing more is written
-                } else if (file_write && fault.kind == Fault::Kind::short_write) {
-                    // Every block before, and what the system took of this one.
-                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175 + fault.written))
+                    if (fault.kind == Fault::Kind::stop) {
+                        // Ended on the request, or complete when it came during the close.
+                        EXPECT_TRUE(exit_code == -1 || (exit_code == 0 && index >= last_close - 1 && bytes == MONTH))
+                            << where;
+                        EXPECT_EQ(out.find(" in module "), std::string::npos) << where;
+                        EXPECT_TRUE(bytes == untouched || (bytes.size() % 177 == 0 && MONTH.rfind(bytes, 0) == 0))
+                            << where;
+                        continue;
+                    }
+                    ASSERT_EQ(exit_code, 255) << where;
+                    // One report line, at the end of standard output, then the prompt on a screen.
+                    const std::string tail = on_screen ? "\r\nHit any key to return to system\r\n" : "";
+                    ASSERT_GE(out.size(), tail.size()) << where;
+                    EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << where;
+                    const std::string reported = out.substr(0, out.size() - tail.size());
+                    const std::size_t start = reported.rfind("\r\n", reported.size() - 3);
+                    ASSERT_NE(start, std::string::npos) << where;
+                    EXPECT_NE(reported.find(" in module GRIDGEN  at address 0001:00", start), std::string::npos)
                         << where;
-                } else if (file_write) {
-                    // The failing block is lost and nothing after it is written.
-                    EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175)) << where;
-                } else if (index == last_close) {
-                    EXPECT_EQ(bytes, MONTH) << where;
-                } else {
-                    EXPECT_EQ(bytes, untouched) << where;  // a failed open writes nothing
+
+                    // What the file holds: the blocks and lines written before.
+                    int blocks_before = 0;
+                    int day = 0;  // the day under way when the call failed
+                    for (int i = 1; i <= index; ++i) {
+                        const std::string& earlier = log[static_cast<std::size_t>(i - 1)];
+                        if (i < index && earlier.size() > 4 && earlier.substr(earlier.size() - 4) == " 175") ++blocks_before;
+                        if (earlier.rfind("write 1 ", 0) == 0 || earlier == "screen cursor 3 3") ++day;
+                    }
+                    if (call == "screen clear") {
+                        EXPECT_EQ(bytes, existing ? std::string(6000, 'x') : "") << where;
+                        EXPECT_EQ(backend.files.count(DAILY), existing ? 1u : 0u) << where;
+                    } else if (progress_write || screen_call) {
+                        // Exactly the complete day lines before the day under way.
+                        EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(day - 1) * 177)) << where;
+                    } else if (cut) {
+                        EXPECT_EQ(bytes, untouched) << where;  // nothing more is written
+                    } else if (file_write && fault.kind == Fault::Kind::short_write) {
+                        // Every block before, and what the system took of this one.
+                        EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175 + fault.written))
+                            << where;
+                    } else if (file_write) {
+                        // The failing block is lost and nothing after it is written.
+                        EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(blocks_before) * 175)) << where;
+                    } else if (index == last_close) {
+                        EXPECT_EQ(bytes, MONTH) << where;
+                    } else {
+                        EXPECT_EQ(bytes, untouched) << where;  // a failed open writes nothing
+                    }
                 }
             }
         }
     }
 }
 
+// A stop request ends the run where the file holds whole day lines: while a
+// progress line waits to be written, mid-day, or at the key prompt.
+TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
+    const std::vector<std::string> log = clean_log(false);
+    {
+        TestPlatform backend;
+        backend.faults[call_index(log, "write 1", 5)] = Fault::stop();
+        EXPECT_EQ(testing_support::run_program(backend), -1);
+        EXPECT_EQ(backend.standard_output, progress_lines(4));
+        EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 4 * 177));
+        EXPECT_FALSE(backend.interrupts_ignored);
+        EXPECT_TRUE(backend.screen_restored);
+    }
+    {
+        // During the third block: that day's line is finished first.
+        TestPlatform backend;
+        backend.faults[call_index(log, "write 6 175", 3)] = Fault::stop();
+        EXPECT_EQ(testing_support::run_program(backend), -1);
+        EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 3 * 177));
+        EXPECT_EQ(backend.standard_output, progress_lines(3));
+    }
+    {
+        TestPlatform backend;
+        backend.stdout_console = backend.stdin_console = true;
+        backend.screen = {25, 80};
+        backend.files[DAILY] = {"old", true};
+        backend.stop_at_key = true;
+        EXPECT_EQ(testing_support::run_program(backend), -1);
+        EXPECT_EQ(backend.keys_waited, 1);
+        EXPECT_EQ(backend.standard_output, report("Path/File access error", "0020") + "\r\nHit any key to return to system");
+        EXPECT_FALSE(backend.interrupts_ignored);
+        EXPECT_TRUE(backend.screen_restored);
+    }
+}
+
+// Each screen call that fails names the operation of the run it served.
 TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
     TestPlatform clean;
     clean.stdout_console = true;
     clean.screen = {25, 80};
-    platform::run_program(clean);
-    TestPlatform backend;
-    backend.stdout_console = true;
-    backend.screen = {25, 80};
-    backend.faults[call_index(clean.log, "screen write", 3)] = Fault::critical_error(0x0A, false);
-    EXPECT_EQ(platform::run_program(backend), 255);
-    EXPECT_EQ(backend.standard_output, report("Device fault", "0040"));
-    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 2 * 177));
+    testing_support::run_program(clean);
+    struct ScreenCase {
+        const char* call;
+        const char* offset;
+        std::size_t lines;
+    };
+    const ScreenCase cases[] = {{"screen clear", "0010", 0},
+                                {"screen cursor 3 3", "0030", 2},
+                                {"screen write", "0040", 2},
+                                {"screen cursor 4 0", "0040", 2}};
+    for (const ScreenCase& c : cases) {
+        TestPlatform backend;
+        backend.stdout_console = true;
+        backend.screen = {25, 80};
+        backend.faults[call_index(clean.log, c.call, 3)] = Fault::critical_error(0x0A, false);
+        if (c.offset == std::string("0010")) backend.faults = {{call_index(clean.log, c.call), Fault::critical_error(0x0A, false)}};
+        EXPECT_EQ(testing_support::run_program(backend), 255) << c.call;
+        EXPECT_EQ(backend.standard_output, report("Device fault", c.offset)) << c.call;
+        const auto found = backend.files.find(DAILY);
+        EXPECT_EQ(found == backend.files.end() ? "" : found->second.bytes, MONTH.substr(0, c.lines * 177)) << c.call;
+    }
 }
 
 // A failure while the files are closed on the way out is one more report
@@ -198,7 +285,7 @@ TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
     const int progress = call_index(log, "write 1", 10);
     backend.faults[progress] = Fault::error(5, 0x05);
     backend.faults[progress + 2] = Fault::short_write(5);
-    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(testing_support::run_program(backend), 255);
     const std::string tail = report("Path/File access error", "0040") + report("Disk full", "0040");
     ASSERT_GE(backend.standard_output.size(), tail.size());
     EXPECT_EQ(backend.standard_output.substr(backend.standard_output.size() - tail.size()), tail);
@@ -206,14 +293,38 @@ TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
     EXPECT_EQ(backend.open_handles(), 0);
 }
 
-TEST(RunTimeError, MemoryRunningOutForATextIsOutOfStringSpace) {
-    const std::vector<std::string> log = clean_log(false);
-    TestPlatform backend;
-    backend.faults[call_index(log, "write 1", 3)] = Fault::no_memory();
-    EXPECT_EQ(platform::run_program(backend), 255);
-    EXPECT_EQ(backend.standard_output, progress_lines(2) + report("Out of string space", "0040"));
-    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 2 * 177));
-    EXPECT_EQ(backend.open_handles(), 0);
+// The run's channels and texts live in fixed space: asking for more than
+// there is ends in the run-time error of exhausted memory, before any file
+// is touched.
+TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
+    struct SpaceCase {
+        const char* what;
+        void (*operation)();
+        const char* message;
+        std::size_t files_made;
+    };
+    const SpaceCase cases[] = {
+        {"a buffer longer than a channel has", [] { generator::open_output_file("X", 1, 513); }, "Out of memory", 0},
+        {"more channels than there are slots",
+         [] {
+             for (int channel = 1; channel <= 5; ++channel) generator::open_output_file("X", channel, 10);
+         },
+         "Out of memory", 1},
+        {"a console line longer than its space",
+         [] { generator::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
+    };
+    for (const SpaceCase& c : cases) {
+        TestPlatform backend;
+        platform::install_host(backend);
+        runtime::termination = runtime::TerminationState{};
+        runtime::termination.running = true;
+        generator::reset_channels();
+        EXPECT_THROW(c.operation(), platform::Terminated) << c.what;
+        EXPECT_EQ(backend.exit_code, 255) << c.what;
+        EXPECT_EQ(backend.standard_output, report(c.message, "0000")) << c.what;
+        EXPECT_EQ(backend.open_handles(), 0) << c.what;
+        EXPECT_EQ(backend.files.size(), c.files_made) << c.what;
+    }
 }
 
 TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
@@ -222,7 +333,7 @@ TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
     const int index = call_index(log, "write 1", 5);
     backend.faults[index] = Fault::short_write(0);      // the progress line
     backend.faults[index + 1] = Fault::short_write(0);  // the report
-    EXPECT_EQ(platform::run_program(backend), 255);
+    EXPECT_EQ(testing_support::run_program(backend), 255);
     EXPECT_EQ(backend.standard_error, report("Disk full", "0040"));
     EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 4 * 177));
 }
@@ -239,7 +350,7 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
         backend.stdin_console = c.in;
         backend.stdout_console = c.out;
         backend.files[DAILY] = {"old", true};
-        EXPECT_EQ(platform::run_program(backend), 255);
+        EXPECT_EQ(testing_support::run_program(backend), 255);
         EXPECT_EQ(backend.keys_waited, c.waits);
         const std::string expected = report("Path/File access error", "0020") +
                                      (c.waits == 1 ? "\r\nHit any key to return to system\r\n" : "");
@@ -277,7 +388,7 @@ TEST(StartUp, DosVersions) {
         backend.stdout_console = true;  // progress on the screen, so standard output shows only reports
         backend.screen = {25, 80};
         backend.files[DAILY].bytes = "old";
-        EXPECT_EQ(platform::run_program(backend), v.exit_code);
+        EXPECT_EQ(testing_support::run_program(backend), v.exit_code);
         EXPECT_EQ(backend.standard_output, v.output);
         EXPECT_EQ(backend.files.at(DAILY).bytes, v.exit_code == 0 && v.runs ? MONTH : "old");
         EXPECT_EQ(!backend.screen_rows.empty(), v.runs) << "the screen is cleared once the run begins";
@@ -293,29 +404,44 @@ TEST(StartUp, SetUpFailuresGiveTheTextAlone) {
     for (const auto& [failure, text] : cases) {
         TestPlatform backend;
         backend.memory = failure;
-        EXPECT_EQ(platform::run_program(backend), 255);
+        EXPECT_EQ(testing_support::run_program(backend), 255);
         EXPECT_EQ(backend.standard_output, text);
         EXPECT_EQ(backend.files.count(DAILY), 0u);
         EXPECT_FALSE(backend.interrupts_ignored);
     }
 }
 
-TEST(StartUp, No87UsesTheSoftwareProductAndEchoesItsValue) {
+// The coprocessor here answers 0 for the seed, which gives another month: a
+// run that used it cannot pass for one that did not.
+TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
     struct Entry {
         std::string entry;
         std::string echoed;
+        bool coprocessor;
     };
-    const Entry entries[] = {{"NO87=", ""}, {"NO87=   ", ""}, {"NO87=  no coprocessor", "no coprocessor\r\n"},
-                             {"no87=x", ""}, {"NO87X=x", ""}};
+    const Entry entries[] = {{"NO87=", "", false},
+                             {"NO87=   ", "", false},
+                             {"NO87=  no coprocessor", "no coprocessor\r\n", false},
+                             {"no87=x", "", true},
+                             {"NO87X=x", "", true}};
     for (const Entry& e : entries) {
         TestPlatform backend;
         backend.stdout_console = true;
         backend.screen = {25, 80};
+        backend.extended_float = true;
+        backend.coprocessor_answer = 0.0;
         backend.environment[e.entry] = "";
-        EXPECT_EQ(platform::run_program(backend), 0);
+        EXPECT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, e.echoed) << e.entry;
-        EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH) << e.entry;
+        EXPECT_EQ(backend.coprocessor_products, e.coprocessor ? 1 : 0) << e.entry;
+        EXPECT_EQ(backend.files.at(DAILY).bytes == MONTH, !e.coprocessor) << e.entry;
     }
+    TestPlatform without;
+    without.extended_float = false;
+    without.coprocessor_answer = 0.0;
+    EXPECT_EQ(testing_support::run_program(without), 0);
+    EXPECT_EQ(without.coprocessor_products, 0);
+    EXPECT_EQ(without.files.at(DAILY).bytes, MONTH);
 }
 
 }  // namespace

@@ -26,45 +26,33 @@ inline std::uint32_t advanced(std::uint32_t state, int n) {
 
 }  // namespace testing_support
 
-#include <bit>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "generator/letter_dice.h"
-#include "platform/extended_float.h"
+#include "sha256.h"
 
 namespace testing_support {
 
-// The month file for a clock reading (hundredths since midnight), worked out
-// from the definitions with integers only: the recurrence, (n × k) div 2^24
-// for a draw, the seed from the software product.
-inline std::string reference_month(std::uint32_t hundredths) {
-    std::uint32_t state = runtime::RANDOM_INITIAL_STATE;
-    auto step = [&state] {
-        state = (state * 214013u + 2531011u) & 0xFFFFFFu;
-        return state;
-    };
-    auto draw = [&step](std::uint64_t n) { return static_cast<int>((n * step()) >> 24); };
-    const float r1 = static_cast<float>(step()) / 16777216.0f;
-    const float r2 = static_cast<float>(step()) / 16777216.0f;
-    const float t = static_cast<float>(static_cast<double>(hundredths) / 100.0);
-    const double seed = platform::extended_product_software(t, r1, r2);
-    const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
-    state = (((high & 0xFFFFu) ^ (high >> 16)) << 8) | (state & 0xFFu);
+// The month of 12:34:56.78, the test backend's clock, as worked out by
+// tools/reference_month.py.
+inline std::string reference_month() {
+    std::ifstream in(REFERENCE_DIR "/month-12-34-56.78.dat", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
-    std::string month;
-    for (int day = 0; day < 31; ++day) {
-        for (int grid = 0; grid < 7; ++grid) {
-            bool used[25] = {};
-            for (int letter = 0; letter < 25; ++letter) {
-                int die = draw(25);
-                while (used[die]) die = draw(25);
-                used[die] = true;
-                month.push_back(generator::LETTER_DICE[die][draw(6)]);
-            }
-        }
-        month += "\r\n";
+// The SHA-256 of the month of a reading "HH:MM:SS.hh" from the table that
+// tools/reference_month.py made; empty when the table lacks the reading.
+inline std::string reference_digest(const std::string& reading) {
+    std::ifstream in(REFERENCE_DIR "/months.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(reading + "\t", 0) == 0) return line.substr(reading.size() + 1);
     }
-    return month;
+    return "";
 }
 
 }  // namespace testing_support

@@ -1,12 +1,9 @@
 #include "generator/console.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-
 #include "generator/daily_run.h"
-#include "generator/file_output.h"
+#include "generator/standard_output.h"
 #include "platform/platform.h"
+#include "runtime/bits.h"
 #include "runtime/termination.h"
 
 namespace generator {
@@ -19,7 +16,7 @@ using platform::host;
 // longest progress line (day 31), gets plain lines instead, as does a
 // terminal that cannot place its cursor.
 constexpr int SCREEN_MIN_WINDOW_ROWS = PROGRESS_ROW;
-constexpr int SCREEN_MIN_COLUMNS = PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size()) + 3;
+constexpr int SCREEN_MIN_COLUMNS = PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size) + 3;
 
 struct ConsoleState {
     bool chosen = false;
@@ -53,10 +50,10 @@ void clear_screen() {
 void locate_cursor(int row, int column) {
     if (!use_screen()) return;
     console.row = row - 1;
-    host().screen_set_cursor(row - 1, column - 1);
+    check_console(host().screen_set_cursor(row - 1, column - 1));
 }
 
-void print_console_line(std::string_view text) {
+void print_console_line(Text text) {
     if (!use_screen()) {
         write_standard_output_line(text);
         return;
@@ -64,28 +61,28 @@ void print_console_line(std::string_view text) {
     check_console(host().screen_write(text));
     const int window_last_row = console.rows - 2;
     if (console.row >= window_last_row) {
-        host().screen_scroll_window();
+        check_console(host().screen_scroll_window());
         console.row = window_last_row;
     } else {
         ++console.row;
     }
-    host().screen_set_cursor(console.row, 0);
+    check_console(host().screen_set_cursor(console.row, 0));
 }
 
-std::string number_to_text(float value) {
-    std::string text(1, value < 0 ? '-' : ' ');
-    const float magnitude = std::fabs(value);
-    if (magnitude == std::trunc(magnitude) && magnitude < 1e7f) {
-        char digits[8];
-        char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
-        text.append(digits, end);
-    } else {
-        // The run shows day numbers only; anything else gets seven
-        // significant digits.
-        char digits[32];
-        const int length = std::snprintf(digits, sizeof digits, "%.7G", static_cast<double>(magnitude));
-        text.append(digits, static_cast<std::size_t>(length));
-    }
+NumberText number_to_text(float value) {
+    // The run shows day numbers only; a value with a fraction shows its
+    // whole part.
+    NumberText text;
+    bool negative = false;
+    uint32_t magnitude = runtime::whole_part(value, negative);
+    (void)text.append(negative ? '-' : ' ');
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) (void)text.append(digits[--count]);
     return text;
 }
 

@@ -2,8 +2,8 @@
 // on the screen, or plain lines when standard output is redirected.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/text.h"
+#include "runtime/text_buffer.h"
 
 namespace generator {
 
@@ -15,10 +15,12 @@ void locate_cursor(int row, int column);
 // The text at the cursor, then a line end: on the screen the cursor goes to
 // column 1 of the next row, or the window scrolls when it stands on its last
 // row; redirected, the text and CR LF go to standard output.
-void print_console_line(std::string_view text);
+void print_console_line(Text text);
 
-// A sign position (blank or minus) and the decimal digits of a whole number.
-std::string number_to_text(float value);
+// The text of a whole number: a sign position (blank or minus) and its
+// decimal digits, at most 11 characters.
+using NumberText = runtime::TextBuffer<12>;
+NumberText number_to_text(float value);
 
 void reset_console();
 

@@ -1,11 +1,10 @@
 #include "generator/daily_run.h"
 
-#include <cstring>
-#include <string>
-
 #include "generator/console.h"
 #include "generator/file_output.h"
 #include "generator/letter_dice.h"
+#include "runtime/bits.h"
+#include "runtime/messages.h"
 #include "runtime/random_source.h"
 #include "runtime/termination.h"
 
@@ -13,12 +12,27 @@ namespace generator {
 
 static_assert(DAY_LINE_LENGTH == GRIDS_PER_DAY * LETTERS_PER_GRID);
 
+namespace {
+
+// The state of the run, in fixed space.
+UsedDiceFlags used_dice;
+char day_line[DAY_LINE_LENGTH];
+runtime::TextBuffer<PROGRESS_TEXT.size + 12> progress;
+
+void store(Text text) {
+    if (!progress.append(text)) runtime::raise_run_time_error(runtime::ERR_OUT_OF_STRING_SPACE);
+}
+
+}  // namespace
+
 [[noreturn]] void generate_daily_file() {
     using runtime::CallSite;
-    using runtime::set_call_site;
+    using runtime::CallSiteScope;
 
-    set_call_site(CallSite::clear_screen);
-    clear_screen();
+    {
+        const CallSiteScope at(CallSite::clear_screen);
+        clear_screen();
+    }
 
     // LETTER_DICE is constant data, ready before the run starts. The seed's
     // two draws come from the initial state, so only the clock varies it.
@@ -28,30 +42,41 @@ static_assert(DAY_LINE_LENGTH == GRIDS_PER_DAY * LETTERS_PER_GRID);
     runtime::reseed_random(runtime::seed_product(t, r1, r2));
 
     const int channel = OUTPUT_CHANNEL;
-    set_call_site(CallSite::open_file);
-    open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
-
-    UsedDiceFlags flags;
-    char day_line[DAY_LINE_LENGTH];
-    std::string progress;
-    for (int day = 1; day <= DAY_COUNT; ++day) {
-        for (int g = 1; g <= GRIDS_PER_DAY; ++g) {
-            const GridText grid = draw_grid(g, flags, runtime::random_source);
-            std::memcpy(day_line + (g - 1) * LETTERS_PER_GRID, grid.data(), grid.size());
-        }
-        set_call_site(CallSite::locate_cursor);
-        locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
-        progress = PROGRESS_TEXT;
-        progress += number_to_text(static_cast<float>(day));
-        set_call_site(CallSite::progress_line);
-        print_console_line(progress);
-        set_call_site(CallSite::day_line);
-        print_file_line(OUTPUT_CHANNEL, std::string_view(day_line, DAY_LINE_LENGTH));
-        clear_used_dice(flags);
+    {
+        const CallSiteScope at(CallSite::open_file);
+        open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
     }
 
-    set_call_site(CallSite::close_file);
-    close_output_file(channel);
+    clear_used_dice(used_dice);
+    for (int day = 1; day <= DAY_COUNT; ++day) {
+        // DAILY.DAT holds whole day lines here.
+        runtime::answer_stop_request();
+        for (int g = 1; g <= GRIDS_PER_DAY; ++g) {
+            draw_grid(g, used_dice, runtime::random_source, day_line + (g - 1) * LETTERS_PER_GRID);
+        }
+        {
+            const CallSiteScope at(CallSite::locate_cursor);
+            locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
+        }
+        {
+            const CallSiteScope at(CallSite::progress_line);
+            progress.clear();
+            store(PROGRESS_TEXT);
+            store(number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
+            print_console_line(progress.text());
+        }
+        {
+            const CallSiteScope at(CallSite::day_line);
+            print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
+        }
+        clear_used_dice(used_dice);
+    }
+
+    runtime::answer_stop_request();
+    {
+        const CallSiteScope at(CallSite::close_file);
+        close_output_file(channel);
+    }
     runtime::end_program();
 }
 

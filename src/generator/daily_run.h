@@ -1,7 +1,7 @@
 // The program's own run: a month of letter grids into DAILY.DAT.
 #pragma once
 
-#include <string_view>
+#include "platform/text.h"
 
 namespace generator {
 
@@ -10,8 +10,8 @@ inline constexpr int DAY_LINE_LENGTH = 175;
 inline constexpr int OUTPUT_CHANNEL = 1;
 inline constexpr int PROGRESS_ROW = 4;
 inline constexpr int PROGRESS_COLUMN = 4;
-inline constexpr std::string_view PROGRESS_TEXT = "Generating letters for Day";
-inline constexpr std::string_view OUTPUT_FILE_NAME = "DAILY.DAT";
+inline constexpr Text PROGRESS_TEXT = "Generating letters for Day";
+inline constexpr Text OUTPUT_FILE_NAME = "DAILY.DAT";
 
 // Clears the screen, seeds the random source from the clock, writes the 31
 // day lines with a progress line for each, and ends the program.

@@ -2,7 +2,7 @@
 
 namespace generator {
 
-const std::array<std::array<char, FACE_COUNT>, DIE_COUNT> LETTER_DICE{{
+const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
     {'P', 'R', 'I', 'Y', 'R', 'R'}, {'N', 'U', 'W', 'T', 'O', 'O'},
     {'C', 'E', 'I', 'I', 'T', 'L'}, {'A', 'E', 'A', 'E', 'E', 'E'},
     {'A', 'E', 'M', 'G', 'E', 'U'}, {'F', 'S', 'R', 'Y', 'I', 'P'},
@@ -16,20 +16,22 @@ const std::array<std::array<char, FACE_COUNT>, DIE_COUNT> LETTER_DICE{{
     {'H', 'H', 'L', 'R', 'D', 'O'}, {'N', 'N', 'E', 'N', 'D', 'A'},
     {'N', 'T', 'C', 'S', 'E', 'C'}, {'J', 'K', 'B', 'X', 'Z', 'Q'},
     {'T', 'T', 'T', 'O', 'E', 'M'},
-}};
+};
 
-GridText draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source) {
-    auto& used = flags.used[g - 1];
-    GridText text{};
-    for (char& letter : text) {
+void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
+    bool* used = flags.used[g - 1];
+    for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
         int die = draw_number(DIE_COUNT, source);
         while (used[die - 1]) die = draw_number(DIE_COUNT, source);
         used[die - 1] = true;
-        letter = LETTER_DICE[die - 1][draw_number(FACE_COUNT, source) - 1];
+        text[letter] = LETTER_DICE[die - 1][draw_number(FACE_COUNT, source) - 1];
     }
-    return text;
 }
 
-void clear_used_dice(UsedDiceFlags& flags) { flags = UsedDiceFlags{}; }
+void clear_used_dice(UsedDiceFlags& flags) {
+    for (auto& set : flags.used) {
+        for (bool& flag : set) flag = false;
+    }
+}
 
 }  // namespace generator

@@ -1,18 +1,13 @@
-// Arithmetic with a 64-bit significand, the precision of the old numeric
-// coprocessor. The hardware form uses the host's extended format where it has
-// one; the software form gives the same results from integers everywhere.
+// The host's own extended format, for backends whose coprocessor is the
+// x87's: a long double with a 64-bit significand.
 #pragma once
-
-#include <limits>
 
 namespace platform {
 
-inline constexpr bool HARDWARE_EXTENDED_FLOAT = std::numeric_limits<long double>::digits == 64;
+inline constexpr bool HARDWARE_EXTENDED_FLOAT = __LDBL_MANT_DIG__ == 64;
 
-// (a × b) × c, each product rounded to a 64-bit significand (to nearest,
-// ties to even), the result then rounded to double. a × b of two floats is
-// always exact at that precision. Arguments must be finite.
+// (a × b) × c in long double, rounded to double. Right only where
+// HARDWARE_EXTENDED_FLOAT holds.
 double extended_product_hardware(float a, float b, float c);
-double extended_product_software(float a, float b, float c);
 
 }  // namespace platform

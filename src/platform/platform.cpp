@@ -1,7 +1,5 @@
 #include "platform/platform.h"
 
-#include <cstdlib>
-
 namespace platform {
 
 namespace {
@@ -12,9 +10,15 @@ Platform& host() { return *installed; }
 
 void install_host(Platform& backend) { installed = &backend; }
 
-void terminate_process(std::uint8_t exit_code) {
+// A backend whose ends return is broken: the program stops there.
+void terminate_process(uint8_t exit_code) {
     installed->terminate(exit_code);
-    std::abort();  // a backend whose terminate returns is broken
+    __builtin_trap();
+}
+
+void end_process_on_request() {
+    installed->end_on_request();
+    __builtin_trap();
 }
 
 }  // namespace platform

@@ -1,83 +1,86 @@
 // The services the program takes from its host: the operating system's file,
-// clock and process calls, the screen, the keyboard. Everything above this
-// layer speaks to the host through Platform alone and includes no operating
-// system header.
+// clock and process calls, the screen, the keyboard, the numeric coprocessor.
+// Everything above this layer speaks to the host through Platform alone and
+// includes no operating system header.
 //
 // The calls keep the shape of the old DOS and BIOS services the program was
 // written for: files answer with DOS error codes and an extended error, a
 // disk or device failure comes back as a critical error, the screen is a grid
 // of rows and columns counted from 0. A backend turns its host's own answers
-// into these.
+// into these. Nothing here allocates or throws, so the core that uses it
+// builds without a heap or a hosted library.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/text.h"
 
 namespace platform {
 
 struct DosVersion {
-    std::uint8_t major;
-    std::uint8_t minor;  // in hundredths: version 2.1 reports 10
+    uint8_t major;
+    uint8_t minor;  // in hundredths: version 2.1 reports 10
 };
 
 struct TimeOfDay {
-    std::uint8_t hour;        // 0 to 23
-    std::uint8_t minute;      // 0 to 59
-    std::uint8_t second;      // 0 to 59
-    std::uint8_t hundredths;  // 0 to 99
+    uint8_t hour;        // 0 to 23
+    uint8_t minute;      // 0 to 59
+    uint8_t second;      // 0 to 59
+    uint8_t hundredths;  // 0 to 99
 };
 
 // DOS error codes a file call can answer with.
-enum DosError : std::uint16_t {
+enum DosError : uint16_t {
     DOS_OK = 0,
     DOS_FILE_NOT_FOUND = 2,
     DOS_PATH_NOT_FOUND = 3,
     DOS_NO_FREE_HANDLE = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
-    DOS_INVALID_DRIVE = 15,
 };
 
 // Extended error codes that change which run-time error a failure becomes.
-enum ExtendedError : std::uint8_t {
-    EXT_NONE = 0,
+enum ExtendedError : uint8_t {
     EXT_SHARING_VIOLATION = 0x20,
     EXT_LOCK_VIOLATION = 0x21,
+    EXT_DISK_FULL = 0x27,  // a write or close refused because the medium is full
     EXT_DIRECTORY_FULL = 0x52,
 };
 
 // Codes of a disk or device failure met inside a call.
-enum CriticalCode : std::uint8_t {
+enum CriticalCode : uint8_t {
     CRIT_WRITE_PROTECTED = 0x00,
     CRIT_UNKNOWN_UNIT = 0x01,
     CRIT_NOT_READY = 0x02,
     CRIT_UNKNOWN_MEDIUM = 0x07,
     CRIT_OUT_OF_PAPER = 0x09,
     CRIT_WRITE_FAULT = 0x0A,
-    CRIT_READ_FAULT = 0x0B,
     CRIT_GENERAL_FAILURE = 0x0C,
 };
 
 struct CriticalError {
     bool raised = false;
-    std::uint8_t code = 0;
+    uint8_t code = 0;
     bool disk = false;  // a block device; otherwise a character device
 };
 
-// The answer of a file call: success, a DOS error code, or a critical error.
+// The answer of a file or screen call: success, a DOS error code, or a
+// critical error.
 struct DosResult {
-    std::uint16_t error = DOS_OK;
+    uint16_t error = DOS_OK;
     CriticalError critical{};
 
-    bool ok() const { return error == DOS_OK && !critical.raised; }
+    constexpr bool ok() const { return error == DOS_OK && !critical.raised; }
 };
 
 using FileHandle = int;
 inline constexpr FileHandle STDIN_HANDLE = 0;
 inline constexpr FileHandle STDOUT_HANDLE = 1;
 inline constexpr FileHandle STDERR_HANDLE = 2;
+
+// Room for a directory's full path and the file name after it.
+inline constexpr size_t PATH_CAPACITY = 4096;
 
 // What taking the program's memory at start-up can meet.
 enum class MemorySetUp { ok, arena_damaged, invalid_block, no_stack_space };
@@ -96,38 +99,49 @@ struct ScreenSize {
 
 class Platform {
 public:
-    virtual ~Platform() = default;
-
     // Process and clock.
     virtual DosVersion dos_version() = 0;
     virtual TimeOfDay time_of_day() = 0;
-    // The value of the first environment entry that starts with prefix, or
-    // nullptr when there is none.
-    virtual const char* environment_entry(std::string_view prefix) = 0;
-    // Whether the floating-point hardware has a 64-bit significand.
+    // The value of the first environment entry that starts with prefix
+    // (compared exactly), NUL-terminated, or nullptr when there is none.
+    virtual const char* environment_entry(Text prefix) = 0;
+    // Whether a numeric coprocessor with a 64-bit significand is there, and
+    // (a × b) × c formed on it: each product rounded to 64 bits, to nearest,
+    // ties to even, the result rounded to double. Called only when there is
+    // one.
     virtual bool has_extended_float() = 0;
-    [[noreturn]] virtual void terminate(std::uint8_t exit_code) = 0;
+    virtual double coprocessor_product(float a, float b, float c) = 0;
+    [[noreturn]] virtual void terminate(uint8_t exit_code) = 0;
     virtual MemorySetUp set_up_memory() = 0;
 
     // Ctrl-C and Ctrl-Break stop nothing between these two calls.
     virtual void ignore_interrupts() = 0;
     virtual void restore_interrupts() = 0;
+    // A request from outside to end the program (a termination signal, say);
+    // always false on a host that has none. The run answers it only where
+    // DAILY.DAT holds whole day lines.
+    virtual bool stop_requested() = 0;
+    // Ends the process the way the request asks, once the program has put
+    // back what it changed.
+    [[noreturn]] virtual void end_on_request() = 0;
 
     // Files and standard handles.
     virtual DeviceInfo device_info(FileHandle handle) = 0;
     virtual int current_drive() = 0;
     virtual bool disk_free_space(int drive) = 0;  // false: the drive is not valid
-    virtual DosResult current_directory(int drive, std::string& path) = 0;
+    // The full path of the drive's current directory, ending with the host's
+    // separator and NUL-terminated, in path[0 .. capacity).
+    virtual DosResult current_directory(int drive, char* path, size_t capacity) = 0;
     // Opens an existing file for writing only, content in place.
-    virtual DosResult open_file(const std::string& path, FileHandle& handle) = 0;
-    virtual DosResult create_file(const std::string& path, FileHandle& handle) = 0;
+    virtual DosResult open_file(const char* path, FileHandle& handle) = 0;
+    virtual DosResult create_file(const char* path, FileHandle& handle) = 0;
     // Writing zero bytes cuts the file at its current position. Screen output
     // not yet shown goes out before anything written to standard output.
-    virtual DosResult write_file(FileHandle handle, const char* data, std::size_t count,
-                                 std::size_t& written) = 0;
+    virtual DosResult write_file(FileHandle handle, const char* data, size_t count,
+                                 size_t& written) = 0;
     virtual DosResult close_file(FileHandle handle) = 0;
     // The extended error of the last failed file call.
-    virtual std::uint8_t extended_error() = 0;
+    virtual uint8_t extended_error() = 0;
     virtual void reset_disks() = 0;
 
     // Keyboard.
@@ -135,23 +149,27 @@ public:
     virtual void wait_for_key_without_echo() = 0;
     virtual void busy_delay() = 0;
 
-    // Screen. Rows and columns count from 0.
+    // Screen. Rows and columns count from 0. The screen can be a terminal
+    // that goes away: each call that shows something answers like a write to
+    // a character device.
     virtual ScreenSize screen_size() = 0;
-    // The screen is a terminal that can go away: the calls that show
-    // something answer like a write to a character device.
     virtual DosResult screen_clear_window() = 0;  // every row but the bottom one
-    virtual void screen_set_cursor(int row, int column) = 0;
-    virtual DosResult screen_write(std::string_view text) = 0;  // at the cursor
-    virtual void screen_scroll_window() = 0;  // window up one row; bottom row stays
-    // Puts back whatever the screen calls changed in the terminal.
+    virtual DosResult screen_set_cursor(int row, int column) = 0;
+    virtual DosResult screen_write(Text text) = 0;  // at the cursor
+    virtual DosResult screen_scroll_window() = 0;   // window up one row; bottom row stays
+    // Puts back whatever the screen calls changed.
     virtual void restore_screen() = 0;
+
+protected:
+    ~Platform() = default;
 };
 
 // The backend the program runs on.
 Platform& host();
 void install_host(Platform& backend);
 
-// Ends the process through the backend.
-[[noreturn]] void terminate_process(std::uint8_t exit_code);
+// End the process through the backend.
+[[noreturn]] void terminate_process(uint8_t exit_code);
+[[noreturn]] void end_process_on_request();
 
 }  // namespace platform

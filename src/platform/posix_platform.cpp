@@ -112,16 +112,19 @@ public:
                 static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
     }
 
-    const char* environment_entry(std::string_view prefix) override {
+    const char* environment_entry(Text prefix) override {
         for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-            if (std::string_view(*entry).substr(0, prefix.size()) == prefix) {
-                return *entry + prefix.size();
-            }
+            if (Text(*entry).starts_with(prefix)) return *entry + prefix.size;
         }
         return nullptr;
     }
 
+    // The x87 of x86-64 has the 64-bit significand; elsewhere the run forms
+    // the product in software.
     bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT; }
+    double coprocessor_product(float a, float b, float c) override {
+        return extended_product_hardware(a, b, c);
+    }
 
     // The system gives memory as it is used; nothing is taken in advance.
     MemorySetUp set_up_memory() override { return MemorySetUp::ok; }
@@ -149,6 +152,13 @@ public:
         }
     }
 
+    bool stop_requested() override { return false; }
+
+    [[noreturn]] void end_on_request() override {
+        flush_screen();
+        std::exit(EXIT_FAILURE);
+    }
+
     DeviceInfo device_info(FileHandle handle) override {
         if (isatty(handle) == 1) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
         struct stat info {};
@@ -159,18 +169,21 @@ public:
 
     bool disk_free_space(int drive) override { return drive == 2; }
 
-    DosResult current_directory(int, std::string& path) override {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer) == nullptr) return fail(errno, true);
-        path = buffer;
+    DosResult current_directory(int, char* path, std::size_t capacity) override {
+        if (capacity < 2 || getcwd(path, capacity - 1) == nullptr) return fail(errno, true);
+        const std::size_t length = std::strlen(path);
+        if (length == 0 || path[length - 1] != '/') {
+            path[length] = '/';
+            path[length + 1] = '\0';
+        }
         return {};
     }
 
-    DosResult open_file(const std::string& path, FileHandle& handle) override {
+    DosResult open_file(const char* path, FileHandle& handle) override {
         return open_path(path, O_WRONLY, handle);
     }
 
-    DosResult create_file(const std::string& path, FileHandle& handle) override {
+    DosResult create_file(const char* path, FileHandle& handle) override {
         return open_path(path, O_WRONLY | O_CREAT | O_TRUNC, handle);
     }
 
@@ -247,20 +260,22 @@ public:
         return flush_screen();
     }
 
-    void screen_set_cursor(int row, int column) override {
-        if (screen_size().rows == 0) return;
+    DosResult screen_set_cursor(int row, int column) override {
+        if (screen_size().rows == 0) return {};
         terminal::append_cursor(screen_out_, row, column);
+        return {};
     }
 
-    DosResult screen_write(std::string_view text) override {
+    DosResult screen_write(Text text) override {
         if (screen_size().rows == 0) return {};
-        screen_out_.append(text);
+        screen_out_.append(text.data, text.size);
         return flush_screen();
     }
 
-    void screen_scroll_window() override {
-        if (screen_size().rows == 0) return;
+    DosResult screen_scroll_window() override {
+        if (screen_size().rows == 0) return {};
         terminal::append_scroll_rows(screen_out_, screen_.rows - 2, screen_.rows);
+        return {};
     }
 
     void restore_screen() override { flush_screen(); }
@@ -298,17 +313,17 @@ private:
         return {};
     }
 
-    DosResult open_path(const std::string& path, int flags, FileHandle& handle) {
+    DosResult open_path(const char* path, int flags, FileHandle& handle) {
         int fd = -1;
         do {
-            fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+            fd = open(path, flags | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             const int error_number = errno;
             // A name can stand for a device: its failures are a character
             // device's, not a disk's.
             struct stat info {};
-            const bool device = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode) &&
                                 !S_ISDIR(info.st_mode) && !S_ISBLK(info.st_mode);
             return fail(error_number, !device);
         }

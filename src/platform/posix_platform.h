@@ -12,10 +12,10 @@ inline constexpr DosVersion POSIX_DOS_VERSION{3, 30};
 
 // What an errno value of a failed call becomes.
 struct ErrnoMapping {
-    std::uint16_t dos_error;  // DOS_OK when the failure is a critical error
-    std::uint8_t extended_error;
+    uint16_t dos_error;  // DOS_OK when the failure is a critical error
+    uint8_t extended_error;
     bool critical;
-    std::uint8_t critical_code;
+    uint8_t critical_code;
 };
 ErrnoMapping map_errno(int error_number);
 

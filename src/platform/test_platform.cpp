@@ -1,25 +1,24 @@
 #include "platform/test_platform.h"
 
-#include <new>
-
-#include "runtime/termination.h"
+#include <algorithm>
+#include <cstring>
 
 namespace platform {
 
-const char* TestPlatform::environment_entry(std::string_view prefix) {
+const char* TestPlatform::environment_entry(Text prefix) {
     for (const auto& [entry, value] : environment) {
         (void)value;
-        if (std::string_view(entry).substr(0, prefix.size()) == prefix) {
-            return entry.c_str() + prefix.size();
-        }
+        if (Text(entry.c_str()).starts_with(prefix)) return entry.c_str() + prefix.size;
     }
     return nullptr;
 }
 
 void TestPlatform::terminate(std::uint8_t code) {
     exit_code = code;
-    throw Terminated{code};
+    throw Terminated{code, false};
 }
+
+void TestPlatform::end_on_request() { throw Terminated{0, true}; }
 
 DeviceInfo TestPlatform::device_info(FileHandle handle) {
     if (handle == STDOUT_HANDLE && stdout_console) return {true, false, true};
@@ -39,7 +38,12 @@ bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fau
         case Fault::Kind::dos_error: result.error = f.dos_error; break;
         case Fault::Kind::critical: result.critical = {true, f.critical_code, f.disk}; break;
         case Fault::Kind::short_write: break;
-        case Fault::Kind::no_memory: throw std::bad_alloc();
+        case Fault::Kind::stop:
+            stop_pending = true;
+            // Only a write that can wait for ever is cut short.
+            if (what.rfind("write 1 ", 0) != 0 && what.rfind("screen ", 0) != 0) return false;
+            result.error = f.dos_error;
+            break;
     }
     return true;
 }
@@ -57,15 +61,18 @@ bool TestPlatform::disk_free_space(int drive) {
     return drive == 2;
 }
 
-DosResult TestPlatform::current_directory(int, std::string& path) {
+DosResult TestPlatform::current_directory(int, char* path, std::size_t capacity) {
     DosResult result;
     if (faulted("current directory", result)) return result;
-    path = current_dir;
+    const std::string full = current_dir + "/";
+    if (full.size() + 1 > capacity) return error(DOS_PATH_NOT_FOUND, 0x03);
+    std::memcpy(path, full.c_str(), full.size() + 1);
     return result;
 }
 
-DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
+DosResult TestPlatform::open_file(const char* name, FileHandle& handle) {
     DosResult result;
+    const std::string path = name;
     if (faulted("open " + path, result)) return result;
     const auto found = files.find(path);
     if (found == files.end()) return error(DOS_FILE_NOT_FOUND, 0x02);
@@ -75,8 +82,9 @@ DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
     return result;
 }
 
-DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle) {
+DosResult TestPlatform::create_file(const char* name, FileHandle& handle) {
     DosResult result;
+    const std::string path = name;
     if (faulted("create " + path, result)) return result;
     if (files.count(path) != 0 && (files[path].read_only || files[path].directory)) {
         return error(DOS_ACCESS_DENIED, 0x05);
@@ -134,35 +142,32 @@ DosResult TestPlatform::screen_clear_window() {
     return result;
 }
 
-void TestPlatform::screen_set_cursor(int row, int column) {
+DosResult TestPlatform::screen_set_cursor(int row, int column) {
+    DosResult result;
+    if (faulted("screen cursor " + std::to_string(row) + " " + std::to_string(column), result)) return result;
     cursor_row = row;
     cursor_column = column;
+    return result;
 }
 
-DosResult TestPlatform::screen_write(std::string_view text) {
+DosResult TestPlatform::screen_write(Text text) {
     DosResult result;
     if (faulted("screen write", result)) return result;
     screen_rows.resize(static_cast<std::size_t>(screen.rows), std::string(static_cast<std::size_t>(screen.columns), ' '));
     std::string& row = screen_rows.at(static_cast<std::size_t>(cursor_row));
-    row.replace(static_cast<std::size_t>(cursor_column), text.size(), text);
+    row.replace(static_cast<std::size_t>(cursor_column), text.size, text.data, text.size);
     row.resize(static_cast<std::size_t>(screen.columns));
-    cursor_column += static_cast<int>(text.size());
+    cursor_column += static_cast<int>(text.size);
     return result;
 }
 
-void TestPlatform::screen_scroll_window() {
+DosResult TestPlatform::screen_scroll_window() {
+    DosResult result;
+    if (faulted("screen scroll", result)) return result;
     const auto last = static_cast<std::size_t>(screen.rows - 2);
     for (std::size_t row = 0; row < last; ++row) screen_rows[row] = screen_rows[row + 1];
     screen_rows[last] = std::string(static_cast<std::size_t>(screen.columns), ' ');
-}
-
-int run_program(TestPlatform& backend) {
-    install_host(backend);
-    try {
-        runtime::start_program();
-    } catch (const Terminated& end) {
-        return end.exit_code;
-    }
+    return result;
 }
 
 }  // namespace platform

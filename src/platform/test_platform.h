@@ -9,20 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_float.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-// Thrown by terminate, so that a test can run the whole program in-process.
+// Thrown by terminate and end_on_request, so that a test can run the whole
+// program in-process.
 struct Terminated {
     std::uint8_t exit_code;
+    bool on_request;
 };
 
 // What a scheduled fault makes a call answer.
 struct Fault {
-    // no_memory: the call throws std::bad_alloc, as a text of the run
-    // would when memory runs out.
-    enum class Kind { dos_error, critical, short_write, no_memory } kind = Kind::dos_error;
+    // stop: a request to end the program arrives during the call; a write
+    // to standard output or the screen is cut short by it and fails, any
+    // other call goes through.
+    enum class Kind { dos_error, critical, short_write, stop } kind = Kind::dos_error;
     std::uint16_t dos_error = DOS_ACCESS_DENIED;
     std::uint8_t extended_error = 0x05;
     std::uint8_t critical_code = 0;
@@ -38,7 +42,7 @@ struct Fault {
     static Fault short_write(std::size_t taken) {
         return {Kind::short_write, DOS_OK, 0, 0, true, taken};
     }
-    static Fault no_memory() { return {Kind::no_memory, DOS_OK, 0, 0, true, 0}; }
+    static Fault stop() { return {Kind::stop, DOS_ACCESS_DENIED, 0x05, 0, false, 0}; }
 };
 
 struct TestFile {
@@ -53,7 +57,7 @@ public:
     DosVersion version{3, 30};
     TimeOfDay clock{12, 34, 56, 78};
     std::map<std::string, std::string> environment;
-    bool extended_float = true;
+    bool extended_float = HARDWARE_EXTENDED_FLOAT;
     bool stdout_console = false;
     bool stdin_console = false;
     ScreenSize screen{};  // zero rows: no screen
@@ -76,23 +80,33 @@ public:
     int open_handles() const { return static_cast<int>(handles_.size()); }
     bool interrupts_ignored = false;
     bool screen_restored = false;
+    int coprocessor_products = 0;  // seed products asked of the coprocessor
+    bool stop_pending = false;     // a stop request has arrived
 
     DosVersion dos_version() override { return version; }
     TimeOfDay time_of_day() override { return clock; }
-    const char* environment_entry(std::string_view prefix) override;
+    const char* environment_entry(Text prefix) override;
     bool has_extended_float() override { return extended_float; }
+    // What the coprocessor answers; unset: the host's long double product.
+    std::optional<double> coprocessor_answer;
+    double coprocessor_product(float a, float b, float c) override {
+        ++coprocessor_products;
+        return coprocessor_answer ? *coprocessor_answer : extended_product_hardware(a, b, c);
+    }
     MemorySetUp memory = MemorySetUp::ok;
     MemorySetUp set_up_memory() override { return memory; }
     [[noreturn]] void terminate(std::uint8_t code) override;
     void ignore_interrupts() override { interrupts_ignored = true; }
     void restore_interrupts() override { interrupts_ignored = false; }
+    bool stop_requested() override { return stop_pending; }
+    [[noreturn]] void end_on_request() override;
 
     DeviceInfo device_info(FileHandle handle) override;
     int current_drive() override { return 2; }
     bool disk_free_space(int drive) override;
-    DosResult current_directory(int drive, std::string& path) override;
-    DosResult open_file(const std::string& path, FileHandle& handle) override;
-    DosResult create_file(const std::string& path, FileHandle& handle) override;
+    DosResult current_directory(int drive, char* path, std::size_t capacity) override;
+    DosResult open_file(const char* path, FileHandle& handle) override;
+    DosResult create_file(const char* path, FileHandle& handle) override;
     DosResult write_file(FileHandle handle, const char* data, std::size_t count,
                          std::size_t& written) override;
     DosResult close_file(FileHandle handle) override;
@@ -100,14 +114,18 @@ public:
     void reset_disks() override { log.push_back("reset disks"); }
 
     void flush_keyboard() override {}
-    void wait_for_key_without_echo() override { ++keys_waited; }
+    bool stop_at_key = false;  // a stop request ends the wait for a key
+    void wait_for_key_without_echo() override {
+        ++keys_waited;
+        if (stop_at_key) stop_pending = true;
+    }
     void busy_delay() override {}
 
     ScreenSize screen_size() override { return screen; }
     DosResult screen_clear_window() override;
-    void screen_set_cursor(int row, int column) override;
-    DosResult screen_write(std::string_view text) override;
-    void screen_scroll_window() override;
+    DosResult screen_set_cursor(int row, int column) override;
+    DosResult screen_write(Text text) override;
+    DosResult screen_scroll_window() override;
     void restore_screen() override { screen_restored = true; }
 
 private:
@@ -124,8 +142,5 @@ private:
     FileHandle next_handle_ = 5;
     std::uint8_t extended_error_ = 0;
 };
-
-// Runs the whole program on backend and returns its exit code.
-int run_program(TestPlatform& backend);
 
 }  // namespace platform

@@ -29,7 +29,7 @@ COORD cell(int row, int column) {
 DosResult device_failure() {
     const Win32Mapping mapping = map_win32_error(GetLastError());
     DosResult result;
-    const std::uint8_t code = mapping.critical ? mapping.critical_code : std::uint8_t{CRIT_WRITE_FAULT};
+    const uint8_t code = mapping.critical ? mapping.critical_code : uint8_t{CRIT_WRITE_FAULT};
     result.critical = {true, code, false};
     return result;
 }
@@ -70,7 +70,7 @@ DosResult set_cursor(int row, int column) {
     return {};
 }
 
-DosResult write(const char* text, std::size_t size) {
+DosResult write(const char* text, size_t size) {
     while (size > 0) {
         DWORD written = 0;
         const DWORD part = size > 4096 ? 4096 : static_cast<DWORD>(size);

@@ -18,7 +18,7 @@ bool open(HANDLE out, ScreenSize& size);
 // write to the console is a character device's failure.
 DosResult clear_window();  // every row but the bottom one
 DosResult set_cursor(int row, int column);
-DosResult write(const char* text, std::size_t size);
+DosResult write(const char* text, size_t size);
 DosResult scroll_window();  // rows of the text window up by one
 
 // Puts back the output mode and the cursor as they were found.

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
@@ -10,23 +9,27 @@
 
 namespace platform {
 
-Win32Mapping map_win32_error(std::uint32_t error) {
+Win32Mapping map_win32_error(uint32_t error) {
     // A refused sharing or lock is "access denied" with the reason in the
     // extended error, as DOS answered an open in compatibility mode.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-        return {DOS_ACCESS_DENIED, static_cast<std::uint8_t>(error), false, 0};
+        return {DOS_ACCESS_DENIED, static_cast<uint8_t>(error), false, 0};
     }
     // Write-protect to general failure: DOS's critical-error codes, plus 19.
     if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-        return {DOS_OK, static_cast<std::uint8_t>(error), true,
-                static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT)};
+        return {DOS_OK, static_cast<uint8_t>(error), true, static_cast<uint8_t>(error - ERROR_WRITE_PROTECT)};
+    }
+    // A full medium found by a close, as by any call but the write, whose
+    // short count says it.
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        return {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0};
     }
     // A reader gone away is a device that cannot take the write.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
-        return {DOS_OK, static_cast<std::uint8_t>(ERROR_WRITE_FAULT), true, CRIT_WRITE_FAULT};
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) {
+        return {DOS_OK, static_cast<uint8_t>(ERROR_WRITE_FAULT), true, CRIT_WRITE_FAULT};
     }
-    const std::uint8_t extended = error <= 0xFF ? static_cast<std::uint8_t>(error) : 0xFF;
-    return {static_cast<std::uint16_t>(error <= 0xFFFF ? error : 0xFFFF), extended, false, 0};
+    const uint8_t extended = error <= 0xFF ? static_cast<uint8_t>(error) : 0xFF;
+    return {static_cast<uint16_t>(error <= 0xFFFF ? error : 0xFFFF), extended, false, 0};
 }
 
 namespace {
@@ -38,10 +41,18 @@ constexpr int FIRST_FILE_HANDLE = 5;
 
 bool is_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
-// Ctrl-C and Ctrl-Break do nothing; closing the window or ending the session
-// go on to the next handler, the system's, which ends the program.
-BOOL WINAPI ignore_break(DWORD event) {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+// Set when the console window is closed or the session ends.
+volatile LONG stop_request = 0;
+
+// Ctrl-C and Ctrl-Break do nothing. Closing the window or ending the session
+// asks the program to stop: the system ends the process once this returns,
+// so the handler waits for the run to reach a whole day line and end the
+// process itself.
+BOOL WINAPI console_event(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    InterlockedExchange(&stop_request, 1);
+    Sleep(INFINITE);
+    return TRUE;
 }
 
 // Keys that do not give a character of their own.
@@ -75,30 +86,35 @@ public:
     TimeOfDay time_of_day() override {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        return {static_cast<std::uint8_t>(now.wHour), static_cast<std::uint8_t>(now.wMinute),
-                static_cast<std::uint8_t>(now.wSecond), static_cast<std::uint8_t>(now.wMilliseconds / 10)};
+        return {static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
+                static_cast<uint8_t>(now.wSecond), static_cast<uint8_t>(now.wMilliseconds / 10)};
     }
 
-    const char* environment_entry(std::string_view prefix) override {
+    const char* environment_entry(Text prefix) override {
         // The block is taken once and kept: the values handed out point into
         // it. Windows compares names without regard to case; this compares
         // the bytes exactly.
         if (environment_ == nullptr) environment_ = GetEnvironmentStringsA();
         if (environment_ == nullptr) return nullptr;
-        for (const char* entry = environment_; *entry != '\0'; entry += std::strlen(entry) + 1) {
-            if (std::strncmp(entry, prefix.data(), prefix.size()) == 0) return entry + prefix.size();
+        for (const char* entry = environment_; *entry != '\0';) {
+            const Text text(entry);
+            if (text.starts_with(prefix)) return entry + prefix.size;
+            entry += text.size + 1;
         }
         return nullptr;
     }
 
     bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT && x87_rounds_to_64_bits(); }
+    double coprocessor_product(float a, float b, float c) override {
+        return extended_product_hardware(a, b, c);
+    }
 
     MemorySetUp set_up_memory() override { return MemorySetUp::ok; }
 
-    [[noreturn]] void terminate(std::uint8_t exit_code) override { ExitProcess(exit_code); }
+    [[noreturn]] void terminate(uint8_t exit_code) override { ExitProcess(exit_code); }
 
     void ignore_interrupts() override {
-        SetConsoleCtrlHandler(ignore_break, TRUE);
+        SetConsoleCtrlHandler(console_event, TRUE);
         // No message box asks the user to retry a drive that is not ready:
         // the failure comes back to the program, as from DOS's critical-error
         // handler that the program took over.
@@ -107,10 +123,15 @@ public:
     }
 
     void restore_interrupts() override {
-        SetConsoleCtrlHandler(ignore_break, FALSE);
+        SetConsoleCtrlHandler(console_event, FALSE);
         if (error_mode_saved_) SetErrorMode(saved_error_mode_);
         error_mode_saved_ = false;
     }
+
+    bool stop_requested() override { return stop_request != 0; }
+
+    // As the system ends a console program whose window is closed.
+    [[noreturn]] void end_on_request() override { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
 
     DeviceInfo device_info(FileHandle handle) override {
         const HANDLE target = native(handle);
@@ -138,25 +159,28 @@ public:
         return GetDiskFreeSpaceA(root, &sectors, &bytes, &free_clusters, &clusters) != 0;
     }
 
-    DosResult current_directory(int, std::string& path) override {
-        char buffer[MAX_PATH + 1];
-        const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
-        if (length == 0 || length >= sizeof buffer) return fail(length == 0 ? GetLastError() : ERROR_PATH_NOT_FOUND, true);
-        path.assign(buffer, length);
-        if (path.back() != '\\') path.push_back('\\');
+    DosResult current_directory(int, char* path, size_t capacity) override {
+        // Room is kept for the separator.
+        const DWORD room = capacity > 0xFFFF ? 0xFFFF : static_cast<DWORD>(capacity);
+        const DWORD length = room < 2 ? 0 : GetCurrentDirectoryA(room - 1, path);
+        if (length == 0) return fail(GetLastError(), true);
+        if (length >= room - 1) return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        if (path[length - 1] != '\\') {
+            path[length] = '\\';
+            path[length + 1] = '\0';
+        }
         return {};
     }
 
-    DosResult open_file(const std::string& path, FileHandle& handle) override {
-        return open_path(path.c_str(), OPEN_EXISTING, handle);
+    DosResult open_file(const char* path, FileHandle& handle) override {
+        return open_path(path, OPEN_EXISTING, handle);
     }
 
-    DosResult create_file(const std::string& path, FileHandle& handle) override {
-        return open_path(path.c_str(), CREATE_ALWAYS, handle);
+    DosResult create_file(const char* path, FileHandle& handle) override {
+        return open_path(path, CREATE_ALWAYS, handle);
     }
 
-    DosResult write_file(FileHandle handle, const char* data, std::size_t count,
-                         std::size_t& written) override {
+    DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
         written = 0;
         const HANDLE target = native(handle);
         if (target == INVALID_HANDLE_VALUE) return fail(ERROR_INVALID_HANDLE, false);
@@ -167,7 +191,7 @@ public:
             return {};
         }
         while (written < count) {
-            const std::size_t left = count - written;
+            const size_t left = count - written;
             const DWORD part = left > 0x10000 ? 0x10000 : static_cast<DWORD>(left);
             DWORD done = 0;
             if (WriteFile(target, data + written, part, &done, nullptr) == 0) {
@@ -193,7 +217,7 @@ public:
         return {};
     }
 
-    std::uint8_t extended_error() override { return extended_error_; }
+    uint8_t extended_error() override { return extended_error_; }
 
     void reset_disks() override {
         for (HANDLE file : files_) {
@@ -241,19 +265,19 @@ public:
         return console::clear_window();
     }
 
-    void screen_set_cursor(int row, int column) override {
-        if (screen_size().rows == 0) return;
-        console::set_cursor(row, column);
-    }
-
-    DosResult screen_write(std::string_view text) override {
+    DosResult screen_set_cursor(int row, int column) override {
         if (screen_size().rows == 0) return {};
-        return console::write(text.data(), text.size());
+        return console::set_cursor(row, column);
     }
 
-    void screen_scroll_window() override {
-        if (screen_size().rows == 0) return;
-        console::scroll_window();
+    DosResult screen_write(Text text) override {
+        if (screen_size().rows == 0) return {};
+        return console::write(text.data, text.size);
+    }
+
+    DosResult screen_scroll_window() override {
+        if (screen_size().rows == 0) return {};
+        return console::scroll_window();
     }
 
     void restore_screen() override { console::restore(); }
@@ -287,6 +311,13 @@ private:
         int slot = FIRST_FILE_HANDLE;
         while (slot < HANDLE_COUNT && files_[slot] != nullptr) ++slot;
         if (slot == HANDLE_COUNT) return fail(ERROR_TOO_MANY_OPEN_FILES, true);
+        // A read-only file is never opened for writing, as under DOS. Windows
+        // refuses it to an administrator too; Wine lets root through.
+        const DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return fail(ERROR_ACCESS_DENIED, true);
+        }
         const HANDLE file =
             CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return fail(GetLastError(), true);
@@ -296,7 +327,7 @@ private:
     }
 
     HANDLE files_[HANDLE_COUNT] = {};
-    std::uint8_t extended_error_ = 0;
+    uint8_t extended_error_ = 0;
     const char* environment_ = nullptr;
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
@@ -304,12 +335,11 @@ private:
     ScreenSize screen_{};
 };
 
+WindowsPlatform backend;
+
 }  // namespace
 
-Platform& windows_platform() {
-    static WindowsPlatform backend;
-    return backend;
-}
+Platform& windows_platform() { return backend; }
 
 Platform& native_platform() { return windows_platform(); }
 

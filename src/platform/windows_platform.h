@@ -13,12 +13,12 @@ inline constexpr DosVersion WINDOWS_DOS_VERSION{3, 30};
 // What a Win32 error code of a failed call becomes. Win32's codes are the
 // extended error codes of DOS, so most pass through as they are.
 struct Win32Mapping {
-    std::uint16_t dos_error;  // DOS_OK when the failure is a critical error
-    std::uint8_t extended_error;
+    uint16_t dos_error;  // DOS_OK when the failure is a critical error
+    uint8_t extended_error;
     bool critical;
-    std::uint8_t critical_code;
+    uint8_t critical_code;
 };
-Win32Mapping map_win32_error(std::uint32_t error);
+Win32Mapping map_win32_error(uint32_t error);
 
 Platform& windows_platform();
 

@@ -2,7 +2,7 @@
 
 namespace runtime {
 
-std::string_view message_text(std::uint8_t number) {
+Text message_text(uint8_t number) {
     for (const RunTimeMessage& message : RUN_TIME_MESSAGES) {
         if (message.number == number) return message.text;
     }

@@ -2,19 +2,20 @@
 // and the pieces of the reports.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include <stdint.h>
+
+#include "platform/text.h"
 
 namespace runtime {
 
 // Run-time error numbers this program can raise.
-enum RunTimeError : std::uint8_t {
+enum RunTimeError : uint8_t {
     ERR_OUT_OF_MEMORY = 7,
     ERR_OUT_OF_STRING_SPACE = 14,
     ERR_DEVICE_TIMEOUT = 24,
     ERR_DEVICE_FAULT = 25,
     ERR_OUT_OF_PAPER = 27,
-    ERR_BAD_CHANNEL = 52,  // a channel number the program does not use; has no text
+    ERR_BAD_FILE_NUMBER = 52,  // a channel the run does not use; has no text of its own
     ERR_FILE_NOT_FOUND = 53,
     ERR_DEVICE_IO = 57,
     ERR_DISK_FULL = 61,
@@ -29,8 +30,8 @@ enum RunTimeError : std::uint8_t {
 };
 
 struct RunTimeMessage {
-    std::uint8_t number;
-    std::string_view text;
+    uint8_t number;
+    Text text;
 };
 
 inline constexpr RunTimeMessage RUN_TIME_MESSAGES[] = {
@@ -52,20 +53,20 @@ inline constexpr RunTimeMessage RUN_TIME_MESSAGES[] = {
     {ERR_PATH_NOT_FOUND, "Path not found"},
 };
 
-inline constexpr std::string_view UNPRINTABLE_ERROR = "Unprintable error";
-inline constexpr std::string_view MODULE_NAME = "GRIDGEN ";
-inline constexpr std::string_view REPORT_IN = " in ";
-inline constexpr std::string_view REPORT_MODULE = "module ";
-inline constexpr std::string_view REPORT_AT_ADDRESS = " at address ";
-inline constexpr std::string_view PROMPT_TEXT = "Hit any key to return to system";
-inline constexpr std::string_view START_UP_FAILURE_TEXT = "run-time error ";
-inline constexpr std::string_view START_UP_FAILURE_R6004 = "R6004";
-inline constexpr std::string_view START_UP_FAILURE_DOS_VERSION = "- DOS 2.10 or later required";
-inline constexpr std::string_view SET_UP_ARENA_ERROR = "DOS memory-arena error";
-inline constexpr std::string_view SET_UP_FAR_HEAP = "Far heap corrupt";
-inline constexpr std::string_view SET_UP_STACK = "Out of stack space";
+inline constexpr Text UNPRINTABLE_ERROR = "Unprintable error";
+inline constexpr Text MODULE_NAME = "GRIDGEN ";
+inline constexpr Text REPORT_IN = " in ";
+inline constexpr Text REPORT_MODULE = "module ";
+inline constexpr Text REPORT_AT_ADDRESS = " at address ";
+inline constexpr Text PROMPT_TEXT = "Hit any key to return to system";
+inline constexpr Text START_UP_FAILURE_TEXT = "run-time error ";
+inline constexpr Text START_UP_FAILURE_R6004 = "R6004";
+inline constexpr Text START_UP_FAILURE_DOS_VERSION = "- DOS 2.10 or later required";
+inline constexpr Text SET_UP_ARENA_ERROR = "DOS memory-arena error";
+inline constexpr Text SET_UP_FAR_HEAP = "Far heap corrupt";
+inline constexpr Text SET_UP_STACK = "Out of stack space";
 
 // The catalogue text of a number, or "Unprintable error".
-std::string_view message_text(std::uint8_t number);
+Text message_text(uint8_t number);
 
 }  // namespace runtime

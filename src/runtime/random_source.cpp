@@ -1,21 +1,20 @@
 #include "runtime/random_source.h"
 
-#include <bit>
-
-#include "platform/extended_float.h"
 #include "platform/platform.h"
+#include "runtime/bits.h"
+#include "runtime/extended_product.h"
 
 namespace runtime {
 
 RandomSource random_source;
 
 namespace {
-bool hardware_float = platform::HARDWARE_EXTENDED_FLOAT;
+bool coprocessor = false;
 }
 
 void reseed_random(RandomSource& source, double seed) {
-    const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
-    const std::uint32_t word = (high & 0xFFFFu) ^ (high >> 16);
+    const auto high = static_cast<uint32_t>(bit_pattern<uint64_t>(seed) >> 32);
+    const uint32_t word = (high & 0xFFFFu) ^ (high >> 16);
     source.state = (word << 8) | (source.state & 0xFFu);
 }
 
@@ -24,19 +23,36 @@ float seconds_since_midnight() {
     return seconds_of_day(((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths);
 }
 
-float seconds_of_day(std::uint32_t hundredths) {
-    // A double quotient rounded to float is the correctly rounded quotient for
-    // every reading of a day: no n / 100 in range falls near a float midpoint.
-    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+float state_value(uint32_t k) {
+    // k × 2^-24: the float of k with 24 less in its exponent.
+    return k == 0 ? 0.0f : bit_pattern<float>(bit_pattern<uint32_t>(whole_float(k)) - (24u << 23));
+}
+
+float seconds_of_day(uint32_t hundredths) {
+    // n / 100 rounded to a 24-bit significand, to nearest, ties to even,
+    // from integers alone.
+    if (hundredths == 0) return 0.0f;
+    // The quotient of n × 2^shift has 24 bits: n / 100 is below 2^23 for
+    // every reading of a day.
+    int shift = 0;
+    while ((static_cast<uint64_t>(hundredths) << shift) / 100 < (uint64_t{1} << 23)) ++shift;
+    const uint64_t scaled = static_cast<uint64_t>(hundredths) << shift;
+    auto significand = static_cast<uint32_t>(scaled / 100);
+    const auto twice_remainder = static_cast<uint32_t>(scaled % 100) * 2;
+    if (twice_remainder > 100 || (twice_remainder == 100 && (significand & 1u) != 0)) ++significand;
+    if (significand == (1u << 24)) {
+        significand >>= 1;
+        --shift;
+    }
+    // n / 100 = (significand / 2^23) × 2^(23 - shift)
+    return bit_pattern<float>(static_cast<uint32_t>(23 - shift + 127) << 23 | (significand & 0x7FFFFFu));
 }
 
 double seed_product(float t, float r1, float r2) {
-    return hardware_float ? platform::extended_product_hardware(t, r1, r2)
-                          : platform::extended_product_software(t, r1, r2);
+    return coprocessor ? platform::host().coprocessor_product(t, r1, r2)
+                       : extended_product_software(t, r1, r2);
 }
 
-void use_hardware_float(bool wanted) {
-    hardware_float = wanted && platform::HARDWARE_EXTENDED_FLOAT;
-}
+void use_coprocessor(bool wanted) { coprocessor = wanted; }
 
 }  // namespace runtime

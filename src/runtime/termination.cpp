@@ -1,13 +1,12 @@
 #include "runtime/termination.h"
 
-#include <new>
-#include <string>
-
 #include "generator/console.h"
 #include "generator/daily_run.h"
 #include "generator/file_output.h"
+#include "platform/platform.h"
 #include "runtime/messages.h"
 #include "runtime/random_source.h"
+#include "runtime/text_buffer.h"
 
 namespace runtime {
 
@@ -19,39 +18,45 @@ using platform::host;
 
 // Direct console output: follows a redirection of standard output. Whether
 // all of it got there.
-bool write_to(platform::FileHandle handle, std::string_view text) {
-    std::size_t written = 0;
-    return host().write_file(handle, text.data(), text.size(), written).ok() && written == text.size();
+bool write_to(platform::FileHandle handle, Text text) {
+    size_t written = 0;
+    return host().write_file(handle, text.data, text.size, written).ok() && written == text.size;
 }
 
-void write_console(std::string_view text) { write_to(platform::STDOUT_HANDLE, text); }
+void write_console(Text text) { write_to(platform::STDOUT_HANDLE, text); }
 
 char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xFu]; }
 
-void append_hex_word(std::string& out, std::uint16_t word) {
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex_digit(word >> shift));
-}
-
-void write_report(std::uint8_t number) {
-    std::string line = "\r\n";
-    line += message_text(number);
-    line += REPORT_IN;
-    line += REPORT_MODULE;
-    line += MODULE_NAME;
-    line += REPORT_AT_ADDRESS;
-    append_hex_word(line, REPORT_SEGMENT);
-    line.push_back(':');
-    append_hex_word(line, static_cast<std::uint16_t>(termination.call_site));
-    line += "\r\n";
+// The report of termination.last_error: one line, CR LF before and after.
+void write_report() {
+    // The longest message and the fixed parts take 66 characters.
+    TextBuffer<96> line;
+    bool fits = line.append("\r\n") && line.append(message_text(static_cast<uint8_t>(termination.last_error))) &&
+                line.append(REPORT_IN) && line.append(REPORT_MODULE) && line.append(MODULE_NAME) &&
+                line.append(REPORT_AT_ADDRESS);
+    const uint16_t words[2] = {REPORT_SEGMENT, static_cast<uint16_t>(termination.call_site)};
+    for (int w = 0; w < 2; ++w) {
+        if (w == 1) fits = fits && line.append(':');
+        for (int shift = 12; shift >= 0; shift -= 4) fits = fits && line.append(hex_digit(words[w] >> shift));
+    }
+    fits = fits && line.append("\r\n");
+    (void)fits;  // the buffer holds the longest report
     // A report that standard output refuses (a full disk, a reader gone) is
     // not lost: it goes to standard error.
-    if (!write_to(platform::STDOUT_HANDLE, line)) write_to(platform::STDERR_HANDLE, line);
+    if (!write_to(platform::STDOUT_HANDLE, line.text())) write_to(platform::STDERR_HANDLE, line.text());
 }
 
-void note_failure(std::uint8_t number) {
+void note_failure(uint8_t number) {
     termination.last_error = number;
     termination.exit_code = EXIT_CODE_FAILURE;
 }
+
+void report_further_failure(uint8_t number) {
+    note_failure(number);
+    write_report();
+}
+
+void ignore_failure(uint8_t) {}
 
 void wait_for_key() {
     write_console("\r\n");
@@ -60,6 +65,7 @@ void wait_for_key() {
     host().flush_keyboard();
     host().wait_for_key_without_echo();
     host().flush_keyboard();
+    if (host().stop_requested()) return;
     write_console("\r\n");
 }
 
@@ -70,8 +76,16 @@ void put_back() {
     termination.interrupts_replaced = false;
 }
 
+// Asked to stop: the file closed with its buffer written, nothing reported,
+// everything put back, and the end the request asks for.
+[[noreturn]] void end_on_request() {
+    generator::close_all_channels(ignore_failure);
+    put_back();
+    platform::end_process_on_request();
+}
+
 // A failure before the run starts: the text alone, then the end.
-[[noreturn]] void report_set_up_failure(std::string_view text) {
+[[noreturn]] void report_set_up_failure(Text text) {
     write_console(text);
     put_back();
     // Nothing was done, which is no success: the process says so.
@@ -79,12 +93,11 @@ void put_back() {
 }
 
 [[noreturn]] void report_start_up_failure() {
-    std::string text = "\r\n";
-    text += START_UP_FAILURE_TEXT;
-    text += START_UP_FAILURE_R6004;
-    text += "\r\n";
-    text += START_UP_FAILURE_DOS_VERSION;
-    write_console(text);
+    write_console("\r\n");
+    write_console(START_UP_FAILURE_TEXT);
+    write_console(START_UP_FAILURE_R6004);
+    write_console("\r\n");
+    write_console(START_UP_FAILURE_DOS_VERSION);
     platform::terminate_process(EXIT_CODE_FAILURE);
 }
 
@@ -107,10 +120,10 @@ void clear_program_data() {
     clear_program_data();
 
     const char* no87 = host().environment_entry("NO87=");
-    use_hardware_float(no87 == nullptr && host().has_extended_float());
+    use_coprocessor(no87 == nullptr && host().has_extended_float());
     if (no87 != nullptr) {
-        std::string_view value(no87);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        Text value(no87);
+        while (!value.empty() && value[0] == ' ') value = Text(value.data + 1, value.size - 1);
         if (!value.empty()) {
             write_console(value);
             write_console("\r\n");
@@ -133,12 +146,7 @@ void clear_program_data() {
     termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
 
     termination.running = true;
-    try {
-        generator::generate_daily_file();
-    } catch (const std::bad_alloc&) {
-        // Only the run's texts take memory as they grow.
-        raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
-    }
+    generator::generate_daily_file();
 }
 
 [[noreturn]] void end_program() {
@@ -148,44 +156,29 @@ void clear_program_data() {
     platform::terminate_process(termination.exit_code);
 }
 
-[[noreturn]] void raise_run_time_error(std::uint8_t number) {
+[[noreturn]] void raise_run_time_error(uint8_t number) {
+    // A failure that a stop request caused (a write it cut short) is no
+    // failure to report.
+    if (host().stop_requested()) end_on_request();
+    if (!termination.running) report_set_up_failure(message_text(number));
     note_failure(number);
-    write_report(number);
+    write_report();
     close_all_files();
-    if (termination.stdin_is_console && termination.stdout_is_console) wait_for_key();
+    if (termination.stdin_is_console && termination.stdout_is_console) {
+        wait_for_key();
+        if (host().stop_requested()) {
+            put_back();
+            platform::end_process_on_request();
+        }
+    }
     put_back();
     platform::terminate_process(termination.exit_code);
 }
 
-void close_all_files() {
-    generator::close_all_channels([](std::uint8_t number) {
-        note_failure(number);
-        write_report(number);
-    });
+void answer_stop_request() {
+    if (host().stop_requested()) end_on_request();
 }
 
-std::uint8_t critical_error_number(const platform::CriticalError& failure) {
-    if (failure.code == platform::CRIT_WRITE_PROTECTED) host().reset_disks();
-    bool sharing = false;
-    if (host().dos_version().major >= 3) {
-        const std::uint8_t extended = host().extended_error();
-        sharing = extended == platform::EXT_SHARING_VIOLATION ||
-                  extended == platform::EXT_LOCK_VIOLATION;
-    }
-    // The first matching row wins.
-    if (sharing) return ERR_PERMISSION_DENIED;
-    switch (failure.code) {
-        case platform::CRIT_WRITE_PROTECTED: return ERR_PERMISSION_DENIED;
-        case platform::CRIT_UNKNOWN_UNIT: return ERR_DEVICE_UNAVAILABLE;
-        case platform::CRIT_OUT_OF_PAPER: return ERR_OUT_OF_PAPER;
-        case platform::CRIT_WRITE_FAULT: return ERR_DEVICE_FAULT;
-        case platform::CRIT_NOT_READY: return failure.disk ? ERR_DISK_NOT_READY : ERR_DEVICE_TIMEOUT;
-        case platform::CRIT_UNKNOWN_MEDIUM:
-            if (failure.disk) return ERR_DISK_MEDIA;
-            break;
-        default: break;
-    }
-    return ERR_DEVICE_IO;
-}
+void close_all_files() { generator::close_all_channels(report_further_failure); }
 
 }  // namespace runtime

@@ -3,19 +3,17 @@
 // closed and exit code 255.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/platform.h"
+#include <stdint.h>
 
 namespace runtime {
 
-inline constexpr std::uint8_t EXIT_CODE_NORMAL = 0;
-inline constexpr std::uint8_t EXIT_CODE_FAILURE = 255;
+inline constexpr uint8_t EXIT_CODE_NORMAL = 0;
+inline constexpr uint8_t EXIT_CODE_FAILURE = 255;
 
 // The code segment every report names, and the offsets of the run's call
 // sites: a report tells which operation of the run failed.
-inline constexpr std::uint16_t REPORT_SEGMENT = 0x0001;
-enum class CallSite : std::uint16_t {
+inline constexpr uint16_t REPORT_SEGMENT = 0x0001;
+enum class CallSite : uint16_t {
     none = 0x0000,
     clear_screen = 0x0010,
     open_file = 0x0020,
@@ -26,9 +24,9 @@ enum class CallSite : std::uint16_t {
 };
 
 struct TerminationState {
-    std::uint16_t last_error = 0;
-    std::uint8_t exit_code = EXIT_CODE_NORMAL;
-    bool running = false;
+    uint16_t last_error = 0;  // the error being reported; 0: none
+    uint8_t exit_code = EXIT_CODE_NORMAL;
+    bool running = false;  // the run has started: a failure is a run-time error
     bool stdin_is_console = false;
     bool stdout_is_console = false;
     bool interrupts_replaced = false;
@@ -37,21 +35,31 @@ struct TerminationState {
 
 extern TerminationState termination;
 
-// The run names the operation it is about to call, so that a failure inside
-// it reports that call site.
-inline void set_call_site(CallSite site) { termination.call_site = site; }
+// Names the operation the run is about to call for as long as the scope
+// lasts, so that a failure inside it reports that call site and no other.
+class CallSiteScope {
+public:
+    explicit CallSiteScope(CallSite site) : previous_(termination.call_site) {
+        termination.call_site = site;
+    }
+    ~CallSiteScope() { termination.call_site = previous_; }
+    CallSiteScope(const CallSiteScope&) = delete;
+    CallSiteScope& operator=(const CallSiteScope&) = delete;
+
+private:
+    CallSite previous_;
+};
 
 [[noreturn]] void start_program();
 [[noreturn]] void end_program();
-[[noreturn]] void raise_run_time_error(std::uint8_t number);
+[[noreturn]] void raise_run_time_error(uint8_t number);
+
+// Where DAILY.DAT holds whole day lines: ends the program if the host has
+// been asked to stop it, with the file closed and no report.
+void answer_stop_request();
 
 // Writes out and closes every open file; a failure here is reported as a
 // further line and the program goes on ending.
 void close_all_files();
-
-// The run-time error a disk or device failure becomes. Runs the steps of a
-// critical-error handler: disk reset after a write-protect failure, the
-// extended error for a sharing failure.
-std::uint8_t critical_error_number(const platform::CriticalError& failure);
 
 }  // namespace runtime

@@ -1,0 +1,15 @@
+// Console output that goes to standard output, and the check of every
+// console write: a failed write to the screen or to a redirected standard
+// output raises its run-time error like a failed write to a device.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace generator {
+
+// The text and CR LF to standard output in one write.
+void write_standard_output_line(Text text);
+
+void check_console(const platform::DosResult& result);
+
+}  // namespace generator

@@ -1,0 +1,30 @@
+// A text of fixed capacity: the run's texts live in space set aside for them,
+// never on the heap.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/text.h"
+
+namespace runtime {
+
+template <size_t CAPACITY>
+class TextBuffer {
+public:
+    // False, with nothing added, when the text would not fit.
+    [[nodiscard]] bool append(Text text) {
+        if (text.size > CAPACITY - size_) return false;
+        for (size_t i = 0; i < text.size; ++i) data_[size_ + i] = text[i];
+        size_ += text.size;
+        return true;
+    }
+    [[nodiscard]] bool append(char c) { return append(Text(&c, 1)); }
+    void clear() { size_ = 0; }
+    Text text() const { return Text(data_, size_); }
+
+private:
+    char data_[CAPACITY] = {};
+    size_t size_ = 0;
+};
+
+}  // namespace runtime

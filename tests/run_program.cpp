@@ -1,0 +1,16 @@
+#include "run_program.h"
+
+#include "runtime/termination.h"
+
+namespace testing_support {
+
+int run_program(platform::TestPlatform& backend) {
+    platform::install_host(backend);
+    try {
+        runtime::start_program();
+    } catch (const platform::Terminated& end) {
+        return end.on_request ? -1 : end.exit_code;
+    }
+}
+
+}  // namespace testing_support

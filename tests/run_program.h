@@ -1,0 +1,11 @@
+// A whole run of the program in-process, on the test backend.
+#pragma once
+
+#include "platform/test_platform.h"
+
+namespace testing_support {
+
+// The exit code of the run, or -1 when it ended on a stop request.
+int run_program(platform::TestPlatform& backend);
+
+}  // namespace testing_support
