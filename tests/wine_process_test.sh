@@ -27,7 +27,9 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
 
 # The command that runs gridgen.exe at a fixed local time of day.
 gridgen_at() {  # gridgen_at HH:MM:SS.hh
-  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 $1" \
+  # The middle of the hundredth: faketime reads the fraction as a binary
+  # number, and .92 can come out as 0.9199999.
+  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 ${1}5" \
     FAKETIME_DISABLE_SHM=1 "$wine_run" "$exe"
 }
 
