@@ -2,7 +2,8 @@
 # gridgen.exe as a user meets it, run under Wine: real files, a fixed clock,
 # a second run at the same time, a full disk, the console in a terminal.
 #   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR
-# Each case prints what went wrong and exits 1, or exits 0.
+# Each case prints what went wrong and exits 1, or exits 0; 77 when the host
+# cannot make the case.
 set -uo pipefail
 case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5
 
@@ -168,7 +169,7 @@ case $case_name in
     mkdir "$work/small"
     if ! mount -t tmpfs -o size=4k gridgen-small "$work/small" 2>/dev/null; then
       echo "no tmpfs can be mounted here: skipped"
-      exit 0
+      exit 77
     fi
     mounted=$work/small
     run_in "$work/small" 12:34:56.78 "$work/out.txt"
