@@ -53,10 +53,10 @@ report() {  # report MESSAGE OFFSET
 digest_of_reading() { awk -F'\t' -v r="$1" '$1 == r { print $2 }' "$reference/months.tsv"; }
 digest() { sha256sum "$1" | cut -d' ' -f1; }
 
-# tmux, with one pane of 80 by 24 running a script.
-start_pane() {  # start_pane SCRIPT
+# tmux, with one pane running a script, 80 by 24 unless told.
+start_pane() {  # start_pane SCRIPT [COLUMNS ROWS]
   socket=gridgen-wine-$$
-  tmux -L "$socket" new-session -d -x 80 -y 24 "sh $1"
+  tmux -L "$socket" new-session -d -x "${2:-80}" -y "${3:-24}" "sh $1"
 }
 wait_for_file() {  # wait_for_file PATH: up to 60 s
   local i
@@ -188,6 +188,16 @@ case $case_name in
     expected=$(printf '\n\n\n   Generating letters for Day 31'; printf '\n%.0s' {1..20})
     check "text window" "$expected" "$(pane_rows | head -n 23)"
     check "cursor" "0,4" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
+    ;;
+  console_scroll)
+    # Five rows: the text window of four scrolls, the bottom row stays.
+    pane_script "$work" ""
+    start_pane "$work/script" 40 5
+    wait_for_file "$work/rc"
+    check "exit code" 0 "$(cat "$work/rc")"
+    expected=$(printf '   Generating letters for Day %d\n' 29 30 31)
+    check "text window" "$expected" "$(pane_rows | head -n 4)"
+    check "cursor" "0,3" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
     ;;
   console_prompt)
     # The report, an empty line, the prompt; Ctrl-C there is a key.
