@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
 #include "platform/windows_console.h"
