@@ -1,8 +1,7 @@
-#include "platform/posix_platform.h"
+#include "platform/native_platform.h"
 #include "runtime/termination.h"
 
 int main() {
-    platform::open_standard_handles();
-    platform::install_host(platform::posix_platform());
+    platform::install_host(platform::native_platform());
     runtime::start_program();
 }

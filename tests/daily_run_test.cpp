@@ -14,7 +14,6 @@ namespace {
 using platform::TestPlatform;
 using testing_support::progress_lines;
 
-constexpr std::uint32_t READING = 4'529'678;  // 12:34:56.78
 const std::string DAILY = "/work/DAILY.DAT";
 
 

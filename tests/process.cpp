@@ -15,6 +15,45 @@
 
 namespace process {
 
+namespace {
+
+// The emulator that runs the target's programs, its words separated by
+// blanks; empty for a native build.
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+    std::istringstream text(GRIDGEN_EMULATOR);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
+                                         const std::vector<std::string>& environment,
+                                         const std::string& preload) {
+    // faketime is preloaded into gridgen alone: a process that loads it and
+    // then execs leaves its shared memory behind. AddressSanitizer would
+    // refuse the preload.
+    std::string libraries = preload;
+    if (!clock.empty()) libraries += (libraries.empty() ? "" : ":") + std::string(FAKETIME_LIBRARY);
+    std::vector<std::string> target;
+    if (!libraries.empty()) target.push_back("LD_PRELOAD=" + libraries);
+    target.insert(target.end(), environment.begin(), environment.end());
+    std::vector<std::string> command{"/usr/bin/env"};
+    if (!clock.empty()) command.insert(command.end(), {"FAKETIME=" + clock, "FAKETIME_DONT_RESET=1"});
+    const std::vector<std::string> runner = emulator();
+    if (runner.empty()) {
+        command.insert(command.end(), target.begin(), target.end());
+    } else {
+        // The emulator is a host program: the target's library must not be
+        // preloaded into it. qemu-user hands -E variables to the program only.
+        command.insert(command.end(), runner.begin(), runner.end());
+        for (const std::string& entry : target) command.insert(command.end(), {"-E", entry});
+    }
+    command.push_back(program);
+    return command;
+}
+
 Outcome run_gridgen(const Options& options) {
     Child child = start_gridgen(options);
     return finish_gridgen(child);
@@ -23,18 +62,6 @@ Outcome run_gridgen(const Options& options) {
 Child start_gridgen(const Options& options) {
     std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
     env.insert(env.end(), options.environment.begin(), options.environment.end());
-    // faketime is preloaded into gridgen alone: a process that loads it and
-    // then execs leaves its shared memory behind. AddressSanitizer would
-    // refuse the preload, and LeakSanitizer cannot work under ptrace.
-    std::vector<std::string> clock{
-        std::string("ASAN_OPTIONS=verify_asan_link_order=0") + (options.prefix.empty() ? "" : ":detect_leaks=0")};
-    std::string preload = options.preload;
-    if (options.fixed_clock) {
-        if (!preload.empty()) preload.push_back(':');
-        preload.append(FAKETIME_LIBRARY);
-        clock.insert(clock.end(), {"FAKETIME=" + options.clock, "FAKETIME_DONT_RESET=1"});
-    }
-    if (!preload.empty()) clock.push_back("LD_PRELOAD=" + preload);
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
@@ -43,13 +70,12 @@ Child start_gridgen(const Options& options) {
         std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
-    if (argv.empty()) {
-        env.insert(env.end(), clock.begin(), clock.end());
-    } else {
-        argv.emplace_back("/usr/bin/env");
-        argv.insert(argv.end(), clock.begin(), clock.end());
-    }
-    argv.push_back(program);
+    // LeakSanitizer cannot work under ptrace, nor below another program.
+    const std::vector<std::string> sanitizer{std::string("ASAN_OPTIONS=verify_asan_link_order=0") +
+                                             (options.prefix.empty() ? "" : ":detect_leaks=0")};
+    const std::vector<std::string> command =
+        gridgen_command(program, options.fixed_clock ? options.clock : "", sanitizer, options.preload);
+    argv.insert(argv.end(), command.begin(), command.end());
 
     int pipe_fds[2] = {-1, -1};
     const bool capture =

@@ -46,6 +46,15 @@ Outcome finish_gridgen(Child& child);
 // seconds without.
 bool blocked_writing(int pid, int fd);
 
+// The command that starts program (the built gridgen or a copy of it):
+// /usr/bin/env with the clock's variables (none for an empty clock: the real
+// clock), then the program, through the emulator where the build's target
+// needs one. Variables in environment, and the library preload (before
+// faketime), reach the program alone.
+std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
+                                         const std::vector<std::string>& environment = {},
+                                         const std::string& preload = "");
+
 // A fresh directory under the system's temporary directory, removed again
 // when the object goes.
 class TempDir {

@@ -100,6 +100,10 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
 }
 
 TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
+    // The product may be asked of the coprocessor: a backend must be there,
+    // not one that an earlier test left behind.
+    platform::TestPlatform backend;
+    platform::install_host(backend);
     const float t = runtime::seconds_of_day(4'529'678);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t), 0x4730F0C8u);
     RandomSource source;

@@ -42,8 +42,12 @@ public:
                << "while [ ! -f go ]; do sleep 0.05; done\n"
                << "sleep " << pause_before << "\n"
                << (job_control ? "set -m\n" : "")
-               << "env " << (term.empty() ? "-u TERM" : "TERM=" + term)
-               << " FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' " GRIDGEN_PATH "\n"
+               << "env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
+        for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78",
+                                                                {"ASAN_OPTIONS=verify_asan_link_order=0"})) {
+            script << " " << quoted(word);
+        }
+        script << "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
                << "mv rc.part rc\n"

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/extended_float.h"
+#include "platform/native_platform.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -742,5 +743,12 @@ PosixPlatform& PosixPlatform::posix_backend() { return backend; }
 }  // namespace
 
 Platform& posix_platform() { return backend; }
+
+// The program's first call: the standard handles are made sure before
+// anything can take one of their numbers.
+Platform& native_platform() {
+    open_standard_handles();
+    return posix_platform();
+}
 
 }  // namespace platform

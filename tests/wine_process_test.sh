@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# gridgen.exe as a user meets it, run under Wine: real files, a fixed clock,
+# a second run at the same time, a full disk, the console in a terminal.
+#   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR
+# Each case prints what went wrong and exits 1, or exits 0; 77 when the host
+# cannot make the case.
+set -uo pipefail
+case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5
+
+work=$(mktemp -d /tmp/gridgen-wine-XXXXXX)
+mounted=""
+socket=""
+cleanup() {
+  [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
+  [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check DESCRIPTION EXPECTED ACTUAL
+  if [[ $2 != "$3" ]]; then
+    printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+    failures=$((failures + 1))
+  fi
+}
+
+# The command that runs gridgen.exe at a fixed local time of day.
+gridgen_at() {  # gridgen_at HH:MM:SS.hh
+  # The middle of the hundredth: faketime reads the fraction as a binary
+  # number, and .92 can come out as 0.9199999.
+  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 ${1}5" \
+    FAKETIME_DISABLE_SHM=1 "$wine_run" "$exe"
+}
+
+# Runs gridgen.exe in directory at a clock reading, standard output to out.
+run_in() {  # run_in DIRECTORY READING OUT
+  local command
+  mapfile -d '' command < <(gridgen_at "$2")
+  (cd "$1" && "${command[@]}" </dev/null >"$3" 2>/dev/null)
+}
+
+progress_lines() {  # progress_lines [DAYS]
+  local day
+  for ((day = 1; day <= ${1:-31}; day++)); do printf 'Generating letters for Day %d\r\n' "$day"; done
+}
+
+report() {  # report MESSAGE OFFSET
+  printf '\r\n%s in module GRIDGEN  at address 0001:%s\r\n' "$1" "$2"
+}
+
+digest_of_reading() { awk -F'\t' -v r="$1" '$1 == r { print $2 }' "$reference/months.tsv"; }
+digest() { sha256sum "$1" | cut -d' ' -f1; }
+
+# tmux, with one pane running a script, 80 by 24 unless told.
+start_pane() {  # start_pane SCRIPT [COLUMNS ROWS]
+  socket=gridgen-wine-$$
+  tmux -L "$socket" new-session -d -x "${2:-80}" -y "${3:-24}" "sh $1"
+}
+wait_for_file() {  # wait_for_file PATH: up to 60 s
+  local i
+  for ((i = 0; i < 600; i++)); do [[ -e $1 ]] && return 0; sleep 0.1; done
+  return 1
+}
+pane_rows() { tmux -L "$socket" capture-pane -p; }
+pane_shows() {  # pane_shows TEXT: waits up to 30 s for a row that reads TEXT
+  local i
+  for ((i = 0; i < 300; i++)); do pane_rows | grep -qxF -- "$1" && return 0; sleep 0.1; done
+  return 1
+}
+# The screen does not depend on the clock, and Wine's console, which would
+# inherit a frozen one, would never see a key.
+pane_script() {  # pane_script DIRECTORY SETUP: runs gridgen.exe in a pane, notes its exit code
+  {
+    printf 'cd %q || exit 1\n%s\n' "$1" "$2"
+    printf 'TERM=screen timeout --foreground 60 %q %q' "$wine_run" "$exe"
+    printf '\necho $? > rc.part; mv rc.part rc; sleep 600\n'
+  } >"$1/script"
+}
+
+case $case_name in
+  month)
+    # A few readings of the table, the first and last among them.
+    while IFS=$'\t' read -r reading expected; do
+      dir=$work/$reading
+      mkdir "$dir"
+      run_in "$dir" "$reading" "$dir/out.txt"
+      check "exit code at $reading" 0 "$?"
+      check "month at $reading" "$expected" "$(digest "$dir/DAILY.DAT")"
+      check "size at $reading" 5487 "$(stat -c %s "$dir/DAILY.DAT")"
+      check "redirected output at $reading" "$(progress_lines | od -c)" "$(od -c <"$dir/out.txt")"
+    done < <(sed -n '1p;5p;12p;$p' "$reference/months.tsv")
+    ;;
+  longer_file)
+    head -c 20000 /dev/zero | tr '\0' x >"$work/DAILY.DAT"
+    run_in "$work" 12:34:56.78 "$work/out.txt"
+    check "exit code" 0 "$?"
+    check "the month, old bytes gone" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    ;;
+  output_to_nul)
+    # NUL is a character device but not the console: the lines go there.
+    run_in "$work" 12:34:56.78 /dev/null
+    check "exit code" 0 "$?"
+    check "month" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    ;;
+  read_only)
+    printf 'old content' >"$work/DAILY.DAT"
+    chmod 444 "$work/DAILY.DAT"
+    run_in "$work" 12:34:56.78 "$work/out.txt"
+    check "exit code" 255 "$?"
+    check "report" "$(report "Path/File access error" 0020 | od -c)" "$(od -c <"$work/out.txt")"
+    check "file unchanged" "old content" "$(cat "$work/DAILY.DAT")"
+    ;;
+  directory)
+    mkdir "$work/DAILY.DAT"
+    run_in "$work" 12:34:56.78 "$work/out.txt"
+    check "exit code" 255 "$?"
+    check "report" "$(report "Path/File access error" 0020 | od -c)" "$(od -c <"$work/out.txt")"
+    ;;
+  no87)
+    # The entry is matched exactly: "no87=" is another name.
+    mkdir "$work/upper" "$work/lower"
+    (cd "$work/upper" && NO87="  hello" run_in . 12:34:56.78 out.txt)
+    check "value echoed" "$( (printf 'hello\r\n'; progress_lines) | od -c)" "$(od -c <"$work/upper/out.txt")"
+    (cd "$work/lower" && no87="hello" run_in . 12:34:56.78 out.txt)
+    check "lower case ignored" "$(progress_lines | od -c)" "$(od -c <"$work/lower/out.txt")"
+    ;;
+  second_run)
+    # The first run holds DAILY.DAT open while it waits to write its first
+    # progress line into a full pipe; the second meets the sharing violation.
+    mkfifo "$work/pipe"
+    exec 3<>"$work/pipe"
+    head -c 65536 /dev/zero >&3
+    mapfile -d '' command < <(gridgen_at 12:34:56.78)
+    (cd "$work" && exec "${command[@]}" </dev/null >&3 2>/dev/null) &
+    first=$!
+    # Wine's server holds the open file. The create's own handle is closed
+    # again at once: the file is held for good once it stays open.
+    held_open() {
+      local fd
+      for fd in /proc/[0-9]*/fd/*; do
+        [[ $(readlink "$fd" 2>/dev/null) == "$work/DAILY.DAT" ]] && return 0
+      done
+      return 1
+    }
+    blocked=""
+    for ((i = 0; i < 300; i++)); do
+      if held_open; then
+        sleep 0.5
+        held_open && blocked=yes && break
+      fi
+      sleep 0.1
+    done
+    check "first run holds the file and waits" yes "$blocked"
+    mkdir "$work/second"
+    run_in "$work" 12:34:56.78 "$work/second/out.txt"
+    check "second run's exit code" 255 "$?"
+    check "second run's report" "$(report "Permission denied" 0020 | od -c)" "$(od -c <"$work/second/out.txt")"
+    cat <&3 >/dev/null &
+    reader=$!
+    wait "$first"
+    check "first run's exit code" 0 "$?"
+    kill "$reader" 2>/dev/null
+    check "first run's month" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    ;;
+  full_disk)
+    # A file system of 4,096 bytes: the 24th block of 175 goes in part.
+    mkdir "$work/small"
+    if ! mount -t tmpfs -o size=4k gridgen-small "$work/small" 2>/dev/null; then
+      echo "no tmpfs can be mounted here: skipped"
+      exit 77
+    fi
+    mounted=$work/small
+    run_in "$work/small" 12:34:56.78 "$work/out.txt"
+    check "exit code" 255 "$?"
+    check "progress and report" "$( (progress_lines 24; report "Disk full" 0050) | od -c)" "$(od -c <"$work/out.txt")"
+    check "the blocks that fitted" "$(head -c 4096 "$reference/month-12-34-56.78.dat" | sha256sum)" \
+      "$(sha256sum <"$work/small/DAILY.DAT")"
+    ;;
+  console)
+    # Wine draws its console on the terminal it runs in. Its screen buffer
+    # starts blank, whatever the terminal showed.
+    pane_script "$work" ""
+    start_pane "$work/script"
+    wait_for_file "$work/rc"
+    check "exit code" 0 "$(cat "$work/rc")"
+    expected=$(printf '\n\n\n   Generating letters for Day 31'; printf '\n%.0s' {1..20})
+    check "text window" "$expected" "$(pane_rows | head -n 23)"
+    check "cursor" "0,4" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
+    ;;
+  console_scroll)
+    # Five rows: the text window of four scrolls, the bottom row stays.
+    pane_script "$work" ""
+    start_pane "$work/script" 40 5
+    wait_for_file "$work/rc"
+    check "exit code" 0 "$(cat "$work/rc")"
+    expected=$(printf '   Generating letters for Day %d\n' 29 30 31)
+    check "text window" "$expected" "$(pane_rows | head -n 4)"
+    check "cursor" "0,3" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
+    ;;
+  console_prompt)
+    # The report, an empty line, the prompt; Ctrl-C there is a key.
+    pane_script "$work" "mkdir DAILY.DAT"
+    start_pane "$work/script"
+    if pane_shows "Hit any key to return to system"; then
+      expected=$(printf '\nPath/File access error in module GRIDGEN  at address 0001:0020\n\nHit any key to return to system')
+      check "report and prompt" "$expected" "$(pane_rows | head -n 4)"
+      sleep 0.5  # the prompt's pause, whose keys are thrown away
+      check "still waiting" "" "$(cat "$work/rc" 2>/dev/null)"
+      tmux -L "$socket" send-keys x
+      wait_for_file "$work/rc"
+      check "exit code" 255 "$(cat "$work/rc")"
+    else
+      check "prompt shown" "Hit any key to return to system" "$(pane_rows)"
+    fi
+    ;;
+  *)
+    echo "no such case: $case_name"
+    exit 2
+    ;;
+esac
+exit $((failures > 0))
