@@ -135,11 +135,19 @@ Outcome finish_gridgen(Child& child) {
 bool blocked_writing(int pid, int fd) {
     // /proc/PID/syscall: the number of the call the process waits in, then
     // its arguments, the first in hexadecimal.
+    // Under an emulator the number is the host's own, not the target's: only
+    // the descriptor is compared there.
     std::ostringstream wanted;
     wanted << SYS_write << " 0x" << std::hex << fd << " ";
+    std::ostringstream descriptor;
+    descriptor << " 0x" << std::hex << fd << " ";
+    const bool emulated = !emulator().empty();
     for (int i = 0; i < 400; ++i) {
         const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
         if (call.rfind(wanted.str(), 0) == 0) return true;
+        if (emulated && call.find(descriptor.str()) == call.find(' ') && call.find(' ') != std::string::npos) {
+            return true;
+        }
         usleep(20'000);
     }
     return false;

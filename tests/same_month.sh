@@ -34,9 +34,9 @@ kind_of() {
 # Runs program in the current directory at a reading; standard output and
 # error are dropped.
 run_at() {  # run_at KIND PROGRAM HH:MM:SS.hh
-  # The middle of the hundredth: faketime reads the fraction as a binary
-  # number, and .92 can come out as 0.9199999.
-  local clock=("FAKETIME=2026-03-01 ${3}5" FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0)
+  # The reading as a user writes it: faketime reads the fraction as a binary
+  # number, and .17 comes out a few nanoseconds short of the hundredth.
+  local clock=("FAKETIME=2026-03-01 ${3}" FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0)
   case $1 in
     x86-64) timeout 60 env "${clock[@]}" "LD_PRELOAD=$host_faketime" "$2" ;;
     aarch64) timeout 60 env "${clock[@]}" qemu-aarch64 -L / -E "LD_PRELOAD=$arm64_faketime" "$2" ;;

@@ -28,9 +28,10 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
 
 # The command that runs gridgen.exe at a fixed local time of day.
 gridgen_at() {  # gridgen_at HH:MM:SS.hh
-  # The middle of the hundredth: faketime reads the fraction as a binary
-  # number, and .92 can come out as 0.9199999.
-  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 ${1}5" \
+  # As a user would set it: faketime reads the fraction as a binary number,
+  # and .17 can come out a few nanoseconds short; the program must still
+  # see the hundredth that was meant.
+  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 ${1}" \
     FAKETIME_DISABLE_SHM=1 "$wine_run" "$exe"
 }
 
@@ -81,7 +82,8 @@ pane_script() {  # pane_script DIRECTORY SETUP: runs gridgen.exe in a pane, note
 
 case $case_name in
   month)
-    # A few readings of the table, the first and last among them.
+    # A few readings of the table, the first and last among them, and
+    # 03:34:39.17, which faketime hands over a few nanoseconds short.
     while IFS=$'\t' read -r reading expected; do
       dir=$work/$reading
       mkdir "$dir"
@@ -90,7 +92,7 @@ case $case_name in
       check "month at $reading" "$expected" "$(digest "$dir/DAILY.DAT")"
       check "size at $reading" 5487 "$(stat -c %s "$dir/DAILY.DAT")"
       check "redirected output at $reading" "$(progress_lines | od -c)" "$(od -c <"$dir/out.txt")"
-    done < <(sed -n '1p;5p;12p;$p' "$reference/months.tsv")
+    done < <(sed -n '1p;5p;7p;12p;$p' "$reference/months.tsv")
     ;;
   longer_file)
     head -c 20000 /dev/zero | tr '\0' x >"$work/DAILY.DAT"

@@ -82,9 +82,23 @@ class WindowsPlatform final : public Platform {
 public:
     DosVersion dos_version() override { return WINDOWS_DOS_VERSION; }
 
+    // The local time, as GetLocalTime gives it, but from the clock's 100 ns
+    // units with a microsecond added first: a clock set through binary
+    // floating point (libfaketime under Wine, "12:34:39.17") lands a few
+    // units short of the hundredth that was meant, and the milliseconds would
+    // round that down.
     TimeOfDay time_of_day() override {
+        FILETIME system{};
+        GetSystemTimeAsFileTime(&system);
+        ULARGE_INTEGER ticks{};
+        ticks.LowPart = system.dwLowDateTime;
+        ticks.HighPart = system.dwHighDateTime;
+        ticks.QuadPart += 10;
+        system.dwLowDateTime = ticks.LowPart;
+        system.dwHighDateTime = ticks.HighPart;
+        FILETIME local{};
         SYSTEMTIME now{};
-        GetLocalTime(&now);
+        if (!FileTimeToLocalFileTime(&system, &local) || !FileTimeToSystemTime(&local, &now)) GetLocalTime(&now);
         return {static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
                 static_cast<uint8_t>(now.wSecond), static_cast<uint8_t>(now.wMilliseconds / 10)};
     }
