@@ -35,9 +35,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time only for a terminal, so dpkg-shlibdeps cannot see it;
-# without it the progress comes as plain lines.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libtinfo6)
 # Debian wants the manual and the change log compressed, without time stamps;
 # the install tree keeps the manual as it is written.
 set(GRIDGEN_CHANGELOG "${PROJECT_SOURCE_DIR}/packaging/changelog")
