@@ -74,6 +74,25 @@ struct DosResult {
     constexpr bool ok() const { return error == DOS_OK && !critical.raised; }
 };
 
+// What a host's own error code stands for in DOS's terms: an ordinary DOS
+// error with its extended error, or a critical error with its code. Each
+// backend keeps a table of these for its host's codes.
+struct HostErrorMapping {
+    uint16_t dos_error;  // DOS_OK when the failure is a critical error
+    uint8_t extended_error;
+    bool critical;
+    uint8_t critical_code;
+};
+
+// The answer of a call that failed as mapping says; disk tells a block
+// device from a character device for a critical error.
+constexpr DosResult failure_result(const HostErrorMapping& mapping, bool disk) {
+    DosResult result;
+    result.error = mapping.dos_error;
+    if (mapping.critical) result.critical = {true, mapping.critical_code, disk};
+    return result;
+}
+
 using FileHandle = int;
 inline constexpr FileHandle STDIN_HANDLE = 0;
 inline constexpr FileHandle STDOUT_HANDLE = 1;

@@ -658,10 +658,7 @@ private:
 
     DosResult fail(const ErrnoMapping& mapping, bool disk) {
         extended_error_ = mapping.extended_error;
-        DosResult result;
-        result.error = mapping.dos_error;
-        if (mapping.critical) result.critical = {true, mapping.critical_code, disk};
-        return result;
+        return failure_result(mapping, disk);
     }
 
     DosResult written_result(Wrote outcome, int fd) {

@@ -11,12 +11,7 @@ namespace platform {
 inline constexpr DosVersion POSIX_DOS_VERSION{3, 30};
 
 // What an errno value of a failed call becomes.
-struct ErrnoMapping {
-    uint16_t dos_error;  // DOS_OK when the failure is a critical error
-    uint8_t extended_error;
-    bool critical;
-    uint8_t critical_code;
-};
+using ErrnoMapping = HostErrorMapping;
 ErrnoMapping map_errno(int error_number);
 // The same for a failed close, where a full medium is the disk full of a
 // write that the system had put off.

@@ -312,10 +312,7 @@ private:
     DosResult fail(DWORD error, bool disk) {
         const Win32Mapping mapping = map_win32_error(error);
         extended_error_ = mapping.extended_error;
-        DosResult result;
-        result.error = mapping.dos_error;
-        if (mapping.critical) result.critical = {true, mapping.critical_code, disk};
-        return result;
+        return failure_result(mapping, disk);
     }
 
     // Write access, no sharing: a second program that opens the file, or

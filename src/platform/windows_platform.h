@@ -12,12 +12,7 @@ inline constexpr DosVersion WINDOWS_DOS_VERSION{3, 30};
 
 // What a Win32 error code of a failed call becomes. Win32's codes are the
 // extended error codes of DOS, so most pass through as they are.
-struct Win32Mapping {
-    uint16_t dos_error;  // DOS_OK when the failure is a critical error
-    uint8_t extended_error;
-    bool critical;
-    uint8_t critical_code;
-};
+using Win32Mapping = HostErrorMapping;
 Win32Mapping map_win32_error(uint32_t error);
 
 Platform& windows_platform();

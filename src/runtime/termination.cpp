@@ -163,17 +163,14 @@ void clear_program_data() {
 [[noreturn]] void raise_run_time_error(uint8_t number) {
     // A failure that a stop request caused (a write it cut short) is no
     // failure to report.
-    if (host().stop_requested()) end_on_request();
+    answer_stop_request();
     if (!termination.running) report_set_up_failure(message_text(number));
     note_failure(number);
     write_report();
     close_all_files();
     if (termination.stdin_is_console && termination.stdout_is_console) {
         wait_for_key();
-        if (host().stop_requested()) {
-            put_back();
-            platform::end_process_on_request();
-        }
+        answer_stop_request();  // a request that ended the wait
     }
     put_back();
     platform::terminate_process(termination.exit_code);
