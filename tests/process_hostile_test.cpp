@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "process.h"
 #include "sha256.h"
@@ -232,23 +233,38 @@ TEST(Hostile, StopSignalPartWay) {
     }
 }
 
-// A signal ignored when the program starts (nohup) stays ignored.
-TEST(Hostile, IgnoredHangUpStaysIgnored) {
-    TempDir dir;
-    SmallPipe held(ROOM_FOR_NINE_DAYS);
-    Options options;
-    options.directory = dir.path();
-    options.standard_output_fd = held.write_end;
-    options.prefix = {"nohup"};
-    process::Child running = process::start_gridgen(options);
-    ASSERT_TRUE(process::blocked_writing(running.pid, 1));
-    kill(running.pid, SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    held.close_write_end();
-    held.drain();
-    const process::Outcome outcome = process::finish_gridgen(running);
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+// Signals that change nothing part-way, the run going on to its whole
+// month: a hang-up ignored when the program started (nohup), Ctrl-C and
+// Ctrl-\ from the keyboard, and a stray SIGPIPE or SIGXFSZ from outside.
+TEST(Hostile, SignalsPartWayThatChangeNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> prefix;
+        std::vector<int> signals;
+    };
+    const Case cases[] = {
+        {"an ignored hang-up", {"nohup"}, {SIGHUP}},
+        {"interrupts", {}, {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        SmallPipe held(ROOM_FOR_NINE_DAYS);
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = held.write_end;
+        options.prefix = c.prefix;
+        process::Child running = process::start_gridgen(options);
+        ASSERT_TRUE(process::blocked_writing(running.pid, 1)) << c.what;
+        for (const int number : c.signals) kill(running.pid, number);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.close_write_end();
+        const std::string shown = held.drain();
+        const process::Outcome outcome = process::finish_gridgen(running);
+        EXPECT_EQ(outcome.signal, 0) << c.what;
+        EXPECT_EQ(outcome.exit_code, 0) << c.what;
+        EXPECT_EQ(shown, std::string(held.filler, 'x') + progress_lines()) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month()) << c.what;
+    }
 }
 
 }  // namespace

@@ -191,19 +191,56 @@ void read_one_key() {
 
 // --- Files -------------------------------------------------------------
 
-// The kind (st_mode) of each file the backend opened, noted at the open, so
-// that writing and closing need not ask again; 0 where it is not known.
+// What the backend knows of each file it opened, noted at the open so that
+// writing and closing need not ask again: its kind (st_mode; 0 where it is
+// not known) and where the next write goes, which starts at 0.
+struct NotedFile {
+    mode_t mode;
+    off_t position;
+};
 constexpr int NOTED_HANDLES = 16;
-mode_t noted_mode[NOTED_HANDLES] = {};
+NotedFile noted[NOTED_HANDLES] = {};
 
-mode_t file_mode(int fd) {
-    if (fd >= 0 && fd < NOTED_HANDLES && noted_mode[fd] != 0) return noted_mode[fd];
-    struct stat info {};
-    return fstat(fd, &info) == 0 ? info.st_mode : 0;
+NotedFile* noted_file(int fd) { return fd >= 0 && fd < NOTED_HANDLES && noted[fd].mode != 0 ? &noted[fd] : nullptr; }
+
+void note_open(int fd, mode_t mode) {
+    if (fd >= 0 && fd < NOTED_HANDLES) noted[fd] = {mode, 0};
 }
 
-void note_mode(int fd, mode_t mode) {
-    if (fd >= 0 && fd < NOTED_HANDLES) noted_mode[fd] = mode;
+void forget(int fd) { note_open(fd, 0); }
+
+// The standard handles as fstat found them, asked once: what they are does
+// not change while the program runs.
+struct StandardHandle {
+    bool asked;
+    bool found;  // false where fstat failed
+    mode_t mode;
+    dev_t device;
+    ino_t inode;
+};
+StandardHandle standard_handles[3] = {};
+
+const StandardHandle* standard_handle(int fd) {
+    StandardHandle& handle = standard_handles[fd];
+    if (!handle.asked) {
+        handle.asked = true;
+        struct stat info {};
+        handle.found = fstat(fd, &info) == 0;
+        handle.mode = info.st_mode;
+        handle.device = info.st_dev;
+        handle.inode = info.st_ino;
+    }
+    return handle.found ? &handle : nullptr;
+}
+
+mode_t file_mode(int fd) {
+    if (const NotedFile* file = noted_file(fd)) return file->mode;
+    if (fd >= STDIN_FILENO && fd <= STDERR_FILENO) {
+        const StandardHandle* handle = standard_handle(fd);
+        return handle != nullptr ? handle->mode : 0;
+    }
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? info.st_mode : 0;
 }
 
 bool is_disk(int fd) {
@@ -213,9 +250,9 @@ bool is_disk(int fd) {
 
 bool is_regular(int fd) { return S_ISREG(file_mode(fd)); }
 
-bool same_file(const struct stat& file, int fd) {
-    struct stat other {};
-    return fstat(fd, &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
+bool same_file(const struct stat& file, int standard_fd) {
+    const StandardHandle* other = standard_handle(standard_fd);
+    return other != nullptr && other->device == file.st_dev && other->inode == file.st_ino;
 }
 
 // Takes the file for this run alone, as DOS's sharing rules give a file
@@ -389,7 +426,12 @@ public:
 
     const char* environment_entry(Text prefix) override {
         for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-            if (Text(*entry).starts_with(prefix)) return *entry + prefix.size;
+            // Compared up to the prefix only: an entry's end stops it as a
+            // mismatch, and no entry need be measured.
+            const char* text = *entry;
+            size_t i = 0;
+            while (i < prefix.size && text[i] == prefix.data[i]) ++i;
+            if (i == prefix.size) return text + prefix.size;
         }
         return nullptr;
     }
@@ -425,33 +467,51 @@ public:
     }
 
     void ignore_interrupts() override {
-        // SIGPIPE and SIGXFSZ are ignored too, so that a reader gone away or
-        // a file-size limit comes back as a failed write and is reported.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        for (std::size_t i = 0; i < IGNORED_COUNT; ++i) save_and_set(IGNORED[i], ignore);
+        // The keyboard's interrupts (SIGINT, SIGQUIT), a reader gone away
+        // (SIGPIPE) and a file-size limit (SIGXFSZ) stay blocked to the end:
+        // they never arrive, and a failed write comes back as its error and
+        // is reported. One call blocks all four, where ignoring them would
+        // take a call each.
         // A request to end, SIGTERM or SIGHUP, is noted and the run ends at
-        // the next point where the file holds whole day lines. One ignored
-        // when the program starts (nohup) stays ignored.
+        // the next point where the file holds whole day lines. Each handler
+        // goes in by a call that also gives the action it replaces; one
+        // ignored when the program starts (nohup) is ignored again at once.
+        // Both are held back meanwhile, so that an ignored one cannot slip
+        // through in between: one held back is dropped when ignoring is put
+        // back.
         struct sigaction request {};
         request.sa_handler = on_stop_request;
         sigemptyset(&request.sa_mask);
-        for (std::size_t i = 0; i < STOP_COUNT; ++i) sigaddset(&request.sa_mask, STOP_SIGNALS[i]);
+        for (int number : STOP_SIGNALS) sigaddset(&request.sa_mask, number);
         stop_mask = request.sa_mask;
         request.sa_flags = 0;  // no restart: a waiting call returns
-        for (std::size_t i = 0; i < STOP_COUNT; ++i) {
-            struct sigaction current {};
-            if (sigaction(STOP_SIGNALS[i], nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-                save_and_set(STOP_SIGNALS[i], request);
+        sigset_t held;
+        sigemptyset(&held);
+        for (int number : BLOCKED) sigaddset(&held, number);
+        for (int number : STOP_SIGNALS) sigaddset(&held, number);
+        sigset_t started_with;
+        if (sigprocmask(SIG_BLOCK, &held, &started_with) != 0) return;
+        for (int number : STOP_SIGNALS) {
+            SavedSignal& slot = saved_signals_[saved_count_];
+            slot.number = number;
+            if (sigaction(number, &request, &slot.action) != 0) continue;
+            if (slot.action.sa_handler == SIG_IGN) {
+                sigaction(number, &slot.action, nullptr);
+                continue;
             }
+            slot.saved = true;
+            ++saved_count_;
         }
+        // The mask the program started with, and the interrupts.
+        for (int number : BLOCKED) sigaddset(&started_with, number);
+        sigprocmask(SIG_SETMASK, &started_with, nullptr);
     }
 
     // At every other end the process ends right after this, and its signal
-    // settings end with it: putting SIGINT back a moment before would only
-    // let a Ctrl-C in that moment end the program by the signal instead of
-    // with its exit code. Only an end by a request's signal puts them back.
+    // settings end with it: letting SIGINT through a moment before would
+    // only let a Ctrl-C in that moment end the program by the signal instead
+    // of with its exit code. Only an end by a request's signal puts the
+    // request's handlers back.
     void restore_interrupts() override {}
 
     bool stop_requested() override { return stop_signal != 0; }
@@ -473,8 +533,7 @@ public:
 
     DeviceInfo device_info(FileHandle handle) override {
         if (is_terminal(handle)) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
-        struct stat info {};
-        return {fstat(handle, &info) == 0 && S_ISCHR(info.st_mode), false, false};
+        return {S_ISCHR(file_mode(handle)), false, false};
     }
 
     int current_drive() override { return 2; }  // C:, the one drive of this system
@@ -501,7 +560,7 @@ public:
         DosResult result = open_path(path, O_WRONLY | O_CREAT, handle);
         if (result.ok() && is_regular(handle) && ftruncate(handle, 0) != 0) {
             result = fail(map_errno(errno), true);
-            note_mode(handle, 0);
+            forget(handle);
             close(handle);
         }
         return result;
@@ -524,16 +583,19 @@ public:
         if (count == 0) {
             // Writing nothing sets the end of a file; a device takes nothing.
             if (!is_regular(handle)) return {};
-            const off_t position = lseek(handle, 0, SEEK_CUR);
+            const NotedFile* file = noted_file(handle);
+            const off_t position = file != nullptr ? file->position : lseek(handle, 0, SEEK_CUR);
             if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
             return {};
         }
-        return written_result(write_all(handle, data, count, written, standard), handle);
+        const Wrote outcome = write_all(handle, data, count, written, standard);
+        if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
+        return written_result(outcome, handle);
     }
 
     DosResult close_file(FileHandle handle) override {
         const bool disk = is_disk(handle);
-        note_mode(handle, 0);
+        forget(handle);
         if (close(handle) != 0 && errno != EINTR) return fail(map_close_errno(errno), disk);
         return {};
     }
@@ -624,8 +686,7 @@ public:
     }
 
 private:
-    static constexpr int IGNORED[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
-    static constexpr std::size_t IGNORED_COUNT = sizeof IGNORED / sizeof IGNORED[0];
+    static constexpr int BLOCKED[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
     static constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP};
     static constexpr std::size_t STOP_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
     struct SavedSignal {
@@ -647,13 +708,6 @@ private:
             saved.saved = false;
         }
         saved_count_ = 0;
-    }
-
-    void save_and_set(int number, const struct sigaction& action) {
-        SavedSignal& slot = saved_signals_[saved_count_];
-        slot.number = number;
-        slot.saved = sigaction(number, &action, &slot.action) == 0;
-        if (slot.saved) ++saved_count_;
     }
 
     DosResult fail(const ErrnoMapping& mapping, bool disk) {
@@ -705,7 +759,7 @@ private:
             if ((flags & O_CREAT) != 0) return fail({DOS_OK, EXT_SHARING_VIOLATION, true, CRIT_GENERAL_FAILURE}, true);
             return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, true);
         }
-        note_mode(fd, info.st_mode);
+        note_open(fd, info.st_mode);
         handle = fd;
         return {};
     }
@@ -723,7 +777,7 @@ private:
     static PosixPlatform& posix_backend();
 
     uint8_t extended_error_ = 0;
-    SavedSignal saved_signals_[IGNORED_COUNT + STOP_COUNT];
+    SavedSignal saved_signals_[STOP_COUNT];
     std::size_t saved_count_ = 0;
     int stdout_terminal_ = -1;  // not asked yet
     ScreenSize screen_{};
