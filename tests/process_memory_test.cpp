@@ -80,7 +80,7 @@ TEST(Memory, AllocationsFailingFromEachCall) {
         const std::string command =
             "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 LD_PRELOAD=" FAILING_ALLOC_LIBRARY
             ":" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' GRIDGEN_FAIL_FROM=" +
-            std::to_string(fail_from) + " GRIDGEN_ALLOC_COUNT=count " GRIDGEN_PATH "; echo $? > rc";
+            std::to_string(fail_from) + " GRIDGEN_ALLOC_COUNT=count " GRIDGEN_PATH "; echo \\$? > rc";
         process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
         return process::read_file(dir.file("screen"));
     };
@@ -129,6 +129,52 @@ TEST(Memory, AddressSpaceLimits) {
     }
     EXPECT_GT(loaded, 0);
     EXPECT_GT(completed, 0);
+}
+
+// The same on a terminal, where set-up also takes the room for the
+// terminal's description and output: every page-sized step from well below
+// the smallest limit a run completes under to a little above it.
+TEST(Memory, AddressSpaceLimitsOnATerminal) {
+    if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
+    if (emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
+    auto on_terminal = [](const TempDir& dir, long limit) {
+        const std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 prlimit --as=" +
+                                    std::to_string(limit) + " " GRIDGEN_PATH "; echo \\$? > rc";
+        process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
+        return process::read_file(dir.file("rc"));
+    };
+    TempDir reference;
+    ASSERT_EQ(on_terminal(reference, 64'000'000), "0\n");
+    const std::string screen = process::read_file(reference.file("screen"));
+    ASSERT_NE(screen.find("\x1b["), std::string::npos) << "the screen is driven";
+    // The smallest limit, to a page, that a run on the terminal completes under.
+    long low = 0;
+    long high = 64'000'000;
+    while (high - low > 4096) {
+        const long middle = (low + high) / 2;
+        TempDir dir;
+        (on_terminal(dir, middle) == "0\n" ? high : low) = middle;
+    }
+    int set_up_failures = 0;
+    for (long limit = high - 48 * 4096; limit <= high + 4 * 4096; limit += 4096) {
+        TempDir dir;
+        const std::string rc = on_terminal(dir, limit);
+        const std::string shown = process::read_file(dir.file("screen"));
+        const std::string context = "limit " + std::to_string(limit);
+        if (rc == "0\n") {
+            EXPECT_EQ(shown, screen) << context;
+            EXPECT_EQ(process::day_lines(process::read_file(dir.file("DAILY.DAT"))), 31) << context;
+        } else if (rc == "255\n") {
+            ++set_up_failures;
+            EXPECT_EQ(shown, SET_UP_TEXT) << context;
+            EXPECT_FALSE(exists(dir.file("DAILY.DAT"))) << context;
+        } else {
+            // The loader could not start the program: it never ran.
+            EXPECT_GE(std::stoi(rc), 125) << context;
+            EXPECT_LE(std::stoi(rc), 127) << context;
+        }
+    }
+    EXPECT_GT(set_up_failures, 0);
 }
 
 }  // namespace

@@ -304,7 +304,9 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
         std::size_t files_made;
     };
     const SpaceCase cases[] = {
-        {"a buffer longer than a channel has", [] { generator::open_output_file("X", 1, 513); }, "Out of memory", 0},
+        {"a buffer longer than a channel has",
+         [] { generator::open_output_file("X", 1, static_cast<int>(generator::CHANNEL_BUFFER_CAPACITY) + 1); },
+         "Out of memory", 0},
         {"more channels than there are slots",
          [] {
              for (int channel = 1; channel <= 5; ++channel) generator::open_output_file("X", channel, 10);

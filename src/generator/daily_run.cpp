@@ -14,12 +14,9 @@ static_assert(DAY_LINE_LENGTH == GRIDS_PER_DAY * LETTERS_PER_GRID);
 
 namespace {
 
-// The state of the run, in fixed space.
-UsedDiceFlags used_dice;
-char day_line[DAY_LINE_LENGTH];
-runtime::TextBuffer<PROGRESS_TEXT.size + 12> progress;
+using ProgressText = runtime::TextBuffer<PROGRESS_TEXT.size + 12>;
 
-void store(Text text) {
+void store(ProgressText& progress, Text text) {
     if (!progress.append(text)) runtime::raise_run_time_error(runtime::ERR_OUT_OF_STRING_SPACE);
 }
 
@@ -47,7 +44,10 @@ void store(Text text) {
         open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
     }
 
-    clear_used_dice(used_dice);
+    // The state of the run, in fixed space.
+    UsedDiceFlags used_dice;
+    char day_line[DAY_LINE_LENGTH];
+    ProgressText progress;
     for (int day = 1; day <= DAY_COUNT; ++day) {
         // DAILY.DAT holds whole day lines here.
         runtime::answer_stop_request();
@@ -61,8 +61,8 @@ void store(Text text) {
         {
             const CallSiteScope at(CallSite::progress_line);
             progress.clear();
-            store(PROGRESS_TEXT);
-            store(number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
+            store(progress, PROGRESS_TEXT);
+            store(progress, number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
             print_console_line(progress.text());
         }
         {

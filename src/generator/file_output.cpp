@@ -19,13 +19,11 @@ struct OutputChannel {
     bool cut = false;  // the old content is gone: the first write-out happened
     size_t size = 0;
     size_t used = 0;
-    char buffer[CHANNEL_BUFFER_CAPACITY];
+    char buffer[CHANNEL_BUFFER_CAPACITY] = {};
 };
 
-OutputChannel channels[CHANNEL_SLOTS];
-
-// The file's full name: the current directory, then the name.
-char path[platform::PATH_CAPACITY];
+// Set up before the program starts, as constant data: no code runs for it.
+constinit OutputChannel channels[CHANNEL_SLOTS];
 
 void release(OutputChannel& channel) {
     channel.number = 0;
@@ -74,7 +72,7 @@ uint8_t close_channel(OutputChannel& channel) {
     return result.ok() ? 0 : output_error(result);
 }
 
-uint8_t open_path(platform::FileHandle& handle) {
+uint8_t open_path(const char* path, platform::FileHandle& handle) {
     DosResult result = host().open_file(path, handle);
     if (result.error != platform::DOS_FILE_NOT_FOUND || result.critical.raised) {
         return result.ok() ? 0 : open_error(result, false);
@@ -94,6 +92,9 @@ uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_l
 
     const int drive = host().current_drive();
     if (!host().disk_free_space(drive)) return ERR_DEVICE_UNAVAILABLE;
+    // The file's full name, the current directory and then the name, is
+    // needed only while the file is opened.
+    char path[platform::PATH_CAPACITY];
     const size_t room = sizeof path - name.size;
     if (!host().current_directory(drive, path, room).ok()) return ERR_DEVICE_UNAVAILABLE;
     size_t length = 0;
@@ -103,7 +104,7 @@ uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_l
     path[length + name.size] = '\0';
 
     platform::FileHandle handle = -1;
-    if (const uint8_t failed = open_path(handle); failed != 0) return failed;
+    if (const uint8_t failed = open_path(path, handle); failed != 0) return failed;
     channel.number = number;
     channel.handle = handle;
     channel.size = static_cast<size_t>(record_length);

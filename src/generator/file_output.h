@@ -14,7 +14,7 @@ inline constexpr int MAX_CHANNEL = 255;
 // The run keeps its channels in fixed space: this many open at once, each
 // buffer at most this long. Asking for more is running out of memory.
 inline constexpr int CHANNEL_SLOTS = 4;
-inline constexpr size_t CHANNEL_BUFFER_CAPACITY = 512;
+inline constexpr size_t CHANNEL_BUFFER_CAPACITY = 256;
 
 // Opens name, in the current directory, for writing on channel (1 to 255).
 // An existing file keeps its content until the first write-out of the

@@ -6,7 +6,8 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0x2000;
+/* The run's deepest calls hold the file's full name, 4 KB, on the stack. */
+STACK_SIZE = 0x3000;
 
 SECTIONS
 {

@@ -288,17 +288,17 @@ bool take_file(int fd, const struct stat& info) {
 
 namespace {
 
-// Screen output collects in a buffer of fixed size and goes to the terminal
+// Screen output collects in the terminal's buffer and goes to the terminal
 // whenever text is shown, when the buffer is full, and before the program
 // ends.
 class ScreenBuffer final : public terminal::Output {
 public:
     using Sender = DosResult (*)(const char* data, std::size_t count);
-    explicit ScreenBuffer(Sender sender) : sender_(sender) {}
+    constexpr explicit ScreenBuffer(Sender sender) : sender_(sender) {}
 
     void put(char c) override {
-        if (used_ == sizeof data_) note(flush());
-        data_[used_++] = c;
+        if (used_ == terminal::OUTPUT_BUFFER_SIZE) note(flush());
+        terminal::output_buffer()[used_++] = c;
     }
     void put(const char* text, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) put(text[i]);
@@ -314,7 +314,7 @@ public:
 
 private:
     DosResult flush() {
-        const DosResult result = used_ == 0 ? DosResult{} : sender_(data_, used_);
+        const DosResult result = used_ == 0 ? DosResult{} : sender_(terminal::output_buffer(), used_);
         used_ = 0;
         return result;
     }
@@ -322,11 +322,9 @@ private:
         if (failed_.ok()) failed_ = result;
     }
 
-    // The buffer last: a run without a terminal touches only the fields.
     Sender sender_;
     std::size_t used_ = 0;
     DosResult failed_{};
-    char data_[4096];
 };
 
 // The largest screen the backend drives; a size beyond it is not believed.
@@ -445,9 +443,9 @@ public:
 
     // Everything of the backend that takes memory from the system does it
     // here, so that the run takes none: the C library's local time zone and
-    // the clock. The terminal's description goes into a fixed buffer. The
-    // system refusing memory now is the set-up refusing the memory it was
-    // offered.
+    // the clock, and on a terminal the room for its description and output.
+    // The system refusing memory now is the set-up refusing the memory it
+    // was offered.
     MemorySetUp set_up_memory() override {
         errno = 0;
         tzset();
@@ -455,9 +453,9 @@ public:
         if (errno == ENOMEM) return MemorySetUp::arena_damaged;
         int rows = 0;
         int columns = 0;
-        if (is_terminal(STDOUT_FILENO) && terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) {
-            screen_ = {rows, columns};
-        }
+        if (!is_terminal(STDOUT_FILENO)) return MemorySetUp::ok;
+        if (!terminal::take_memory()) return MemorySetUp::arena_damaged;
+        if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) screen_ = {rows, columns};
         return MemorySetUp::ok;
     }
 
@@ -784,10 +782,10 @@ private:
     bool scrolled_ = false;
     int cursor_row_ = 0;
     int cursor_column_ = 0;
-    ScreenBuffer screen_out_{send_to_terminal};  // last: its buffer is large
+    ScreenBuffer screen_out_{send_to_terminal};
 };
 
-PosixPlatform backend;
+constinit PosixPlatform backend;
 
 PosixPlatform& PosixPlatform::posix_backend() { return backend; }
 

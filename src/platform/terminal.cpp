@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,18 @@ constexpr int STRING_CLEAR_TO_END_OF_LINE = 6;
 constexpr int STRING_CURSOR_ADDRESS = 10;
 constexpr int STRING_SCROLL_FORWARD = 129;
 
-unsigned char entry[32768];
+constexpr size_t ENTRY_CAPACITY = 32768;
+
+// Room for the description as read and for the output buffer: taken from
+// the system only by a run on a terminal, so that the program's own data
+// stay within what every run touches.
+struct Storage {
+    unsigned char entry[ENTRY_CAPACITY];
+    char output[OUTPUT_BUFFER_SIZE];
+};
+Storage* storage = nullptr;
+
+unsigned char* entry = nullptr;
 size_t entry_size = 0;
 
 struct Layout {
@@ -116,10 +128,10 @@ bool read_entry(const char* directory, size_t length, const char* name) {
         if (fd < 0) continue;
         entry_size = 0;
         for (;;) {
-            const ssize_t n = read(fd, entry + entry_size, sizeof entry - entry_size);
+            const ssize_t n = read(fd, entry + entry_size, ENTRY_CAPACITY - entry_size);
             if (n > 0) {
                 entry_size += static_cast<size_t>(n);
-                if (entry_size == sizeof entry) break;
+                if (entry_size == ENTRY_CAPACITY) break;
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
@@ -416,7 +428,19 @@ bool format_sequence(const char* format, int p1, int p2, char* out, size_t capac
     return fits;
 }
 
+bool take_memory() {
+    if (storage != nullptr) return true;
+    void* memory = mmap(nullptr, sizeof(Storage), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    storage = static_cast<Storage*>(memory);
+    entry = storage->entry;
+    return true;
+}
+
+char* output_buffer() { return storage != nullptr ? storage->output : nullptr; }
+
 bool load() {
+    if (storage == nullptr) return false;
     const char* name = std::getenv("TERM");
     if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr || name[0] == '.' ||
         std::strlen(name) > 255) {

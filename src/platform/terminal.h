@@ -1,7 +1,8 @@
 // The terminal on standard output, driven through its terminfo description.
 // The compiled description is read and its sequences worked out here, into
-// fixed buffers: loading a terminal takes no memory from the heap, and a
-// description can make the program neither crash nor wait.
+// buffers of fixed size taken once at set-up: loading a terminal takes no
+// memory from the heap, and a description can make the program neither
+// crash nor wait.
 #pragma once
 
 #include <stddef.h>
@@ -17,10 +18,19 @@ protected:
     ~Output() = default;
 };
 
+// Takes the memory that driving a terminal needs, once: room for its
+// description and for the buffer in which the backend collects what goes to
+// it. Only a run on a terminal asks for it. False when the system refuses it.
+bool take_memory();
+
+// That buffer, OUTPUT_BUFFER_SIZE bytes; nullptr before take_memory.
+inline constexpr size_t OUTPUT_BUFFER_SIZE = 4096;
+char* output_buffer();
+
 // Loads the description of the terminal named by TERM. False when there is
 // none, when it is damaged, when it cannot place its cursor and clear a
 // line, or when its cursor address or scroll region is not a well-formed
-// numeric format.
+// numeric format; false too before take_memory.
 bool load();
 
 // The size the description gives; false when it gives none.
