@@ -693,10 +693,12 @@ private:
         bool saved = false;
     };
 
-    // Whether fd is a terminal; standard output is asked once.
+    // Whether fd is a terminal: a character device that answers as one, so
+    // that a file or a pipe needs no question beyond its kind. Standard
+    // output is asked once.
     bool is_terminal(int fd) {
-        if (fd != STDOUT_FILENO) return isatty(fd) == 1;
-        if (stdout_terminal_ < 0) stdout_terminal_ = isatty(fd) == 1 ? 1 : 0;
+        if (fd != STDOUT_FILENO) return S_ISCHR(file_mode(fd)) && isatty(fd) == 1;
+        if (stdout_terminal_ < 0) stdout_terminal_ = S_ISCHR(file_mode(fd)) && isatty(fd) == 1 ? 1 : 0;
         return stdout_terminal_ == 1;
     }
 
