@@ -67,6 +67,19 @@ struct SmallPipe {
     }
 };
 
+// Lets a run held by its pipe go on, and expects its whole month: every
+// progress line after the filler, exit code 0 and DAILY.DAT complete.
+void expect_whole_month(SmallPipe& pipe, process::Child& running, const TempDir& dir,
+                        const std::string& context = "") {
+    pipe.close_write_end();
+    const std::string shown = pipe.drain();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.signal, 0) << context;
+    EXPECT_EQ(outcome.exit_code, 0) << context;
+    EXPECT_EQ(shown, std::string(pipe.filler, 'x') + progress_lines()) << context;
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month()) << context;
+}
+
 // Room for the progress lines of days 1 to 9 (30 bytes each): the run then
 // waits in the progress line of day 10, with the lines of days 1 to 9 given
 // to the file's buffer.
@@ -92,12 +105,7 @@ TEST(Hostile, SecondRunAtOnceIsRefused) {
     EXPECT_EQ(refused.exit_code, 255);
     EXPECT_EQ(refused.output, report("Permission denied", "0020"));
 
-    held.close_write_end();
-    const std::string shown = held.drain();
-    const process::Outcome outcome = process::finish_gridgen(running);
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(shown, std::string(held.filler, 'x') + progress_lines());
-    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+    expect_whole_month(held, running, dir);
 }
 
 // Standard output or error that is DAILY.DAT itself is the file in use.
@@ -204,12 +212,7 @@ TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
     options.standard_output_fd = pipe.write_end;
     process::Child running = process::start_gridgen(options);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pipe.close_write_end();
-    const std::string shown = pipe.drain();
-    const process::Outcome outcome = process::finish_gridgen(running);
-    EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(shown, std::string(pipe.filler, 'x') + progress_lines());
-    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month());
+    expect_whole_month(pipe, running, dir);
 }
 
 // SIGTERM or SIGHUP while the run waits on its standard output: it ends by
@@ -257,13 +260,7 @@ TEST(Hostile, SignalsPartWayThatChangeNothing) {
         ASSERT_TRUE(process::blocked_writing(running.pid, 1)) << c.what;
         for (const int number : c.signals) kill(running.pid, number);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        held.close_write_end();
-        const std::string shown = held.drain();
-        const process::Outcome outcome = process::finish_gridgen(running);
-        EXPECT_EQ(outcome.signal, 0) << c.what;
-        EXPECT_EQ(outcome.exit_code, 0) << c.what;
-        EXPECT_EQ(shown, std::string(held.filler, 'x') + progress_lines()) << c.what;
-        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month()) << c.what;
+        expect_whole_month(held, running, dir, c.what);
     }
 }
 

@@ -51,6 +51,17 @@ int allocation_count(Options options, const TempDir& dir) {
     return count.empty() ? -1 : std::stoi(count);
 }
 
+// Runs gridgen in dir on a terminal through script(1), one whose size only
+// LINES and COLUMNS give, with settings (environment entries, then perhaps a
+// command that runs it) before it. What it showed goes to dir/screen; its
+// exit code is returned, as the text echo gives.
+std::string run_on_terminal(const TempDir& dir, const std::string& settings) {
+    const std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 " + settings +
+                                " " GRIDGEN_PATH "; echo \\$? > rc";
+    process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
+    return process::read_file(dir.file("rc"));
+}
+
 // Every call of the run's allocations made to fail in turn, and all after
 // it: on the real clock (the C library's time zone set-up allocates), and
 // under a fixed clock on a terminal, against the month of that reading.
@@ -74,25 +85,21 @@ TEST(Memory, AllocationsFailingFromEachCall) {
         }
     }
 
-    // On a terminal through script(1): a terminal whose size only LINES and
-    // COLUMNS give.
+    // On a terminal, under a fixed clock.
     auto on_terminal = [](const TempDir& dir, int fail_from) {
-        const std::string command =
-            "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 LD_PRELOAD=" FAILING_ALLOC_LIBRARY
-            ":" FAKETIME_LIBRARY " FAKETIME='2026-03-01 12:34:56.78' GRIDGEN_FAIL_FROM=" +
-            std::to_string(fail_from) + " GRIDGEN_ALLOC_COUNT=count " GRIDGEN_PATH "; echo \\$? > rc";
-        process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
-        return process::read_file(dir.file("screen"));
+        return run_on_terminal(dir, "LD_PRELOAD=" FAILING_ALLOC_LIBRARY ":" FAKETIME_LIBRARY
+                                    " FAKETIME='2026-03-01 12:34:56.78' GRIDGEN_FAIL_FROM=" +
+                                        std::to_string(fail_from) + " GRIDGEN_ALLOC_COUNT=count");
     };
     TempDir reference;
-    const std::string screen = on_terminal(reference, 0);
-    ASSERT_EQ(process::read_file(reference.file("rc")), "0\n");
+    ASSERT_EQ(on_terminal(reference, 0), "0\n");
+    const std::string screen = process::read_file(reference.file("screen"));
     ASSERT_NE(screen.find("\x1b["), std::string::npos) << "the screen is driven";
     const int calls = std::stoi(process::read_file(reference.file("count")));
     for (int n = 1; n <= calls + 1; ++n) {
         TempDir dir;
-        const std::string shown = on_terminal(dir, n);
-        const std::string rc = process::read_file(dir.file("rc"));
+        const std::string rc = on_terminal(dir, n);
+        const std::string shown = process::read_file(dir.file("screen"));
         if (rc == "0\n") {
             EXPECT_EQ(shown, screen) << n;
             EXPECT_EQ(testing_support::sha256(process::read_file(dir.file("DAILY.DAT"))),
@@ -138,10 +145,7 @@ TEST(Memory, AddressSpaceLimitsOnATerminal) {
     if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
     if (emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
     auto on_terminal = [](const TempDir& dir, long limit) {
-        const std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 prlimit --as=" +
-                                    std::to_string(limit) + " " GRIDGEN_PATH "; echo \\$? > rc";
-        process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
-        return process::read_file(dir.file("rc"));
+        return run_on_terminal(dir, "prlimit --as=" + std::to_string(limit));
     };
     TempDir reference;
     ASSERT_EQ(on_terminal(reference, 64'000'000), "0\n");

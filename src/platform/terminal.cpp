@@ -42,7 +42,6 @@ struct Storage {
 };
 Storage* storage = nullptr;
 
-unsigned char* entry = nullptr;
 size_t entry_size = 0;
 
 struct Layout {
@@ -56,7 +55,7 @@ struct Layout {
 };
 Layout layout;
 
-int word(size_t at) { return entry[at] | (entry[at + 1] << 8); }
+int word(size_t at) { return storage->entry[at] | (storage->entry[at + 1] << 8); }
 
 bool read_layout() {
     if (entry_size < 12) return false;
@@ -99,7 +98,7 @@ const char* string_capability(int index) {
     if (static_cast<size_t>(index) >= layout.string_count) return nullptr;
     const int offset = word(layout.offsets + static_cast<size_t>(index) * 2);
     if (offset >= 0x8000 || static_cast<size_t>(offset) >= layout.strings_size) return nullptr;
-    const char* start = reinterpret_cast<const char*>(entry + layout.strings + offset);
+    const char* start = reinterpret_cast<const char*>(storage->entry + layout.strings + offset);
     if (std::memchr(start, '\0', layout.strings_size - static_cast<size_t>(offset)) == nullptr) return nullptr;
     return start;
 }
@@ -128,7 +127,7 @@ bool read_entry(const char* directory, size_t length, const char* name) {
         if (fd < 0) continue;
         entry_size = 0;
         for (;;) {
-            const ssize_t n = read(fd, entry + entry_size, ENTRY_CAPACITY - entry_size);
+            const ssize_t n = read(fd, storage->entry + entry_size, ENTRY_CAPACITY - entry_size);
             if (n > 0) {
                 entry_size += static_cast<size_t>(n);
                 if (entry_size == ENTRY_CAPACITY) break;
@@ -433,7 +432,6 @@ bool take_memory() {
     void* memory = mmap(nullptr, sizeof(Storage), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return false;
     storage = static_cast<Storage*>(memory);
-    entry = storage->entry;
     return true;
 }
 
