@@ -3,19 +3,19 @@
 # run beside it under DOSBox.
 enable_language(ASM)
 
-set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos.ld)
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/dos.ld)
 # No library at all: what the compiler calls for is in dos_compiler_support.
 set(CMAKE_CXX_LINK_EXECUTABLE
     "ld -m elf_i386 -nostdlib --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LINKER_SCRIPT} -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
 
 add_library(gridgen_dos_start STATIC
-  src/platform/dos_start.S
-  src/platform/dos_interrupts.S
-  src/platform/dos_compiler_support.cpp)
+  src/platform/dos/dos_start.S
+  src/platform/dos/dos_interrupts.S
+  src/platform/dos/dos_compiler_support.cpp)
 target_include_directories(gridgen_dos_start PUBLIC src)
 
 # The program's own handlers and the DOS backend.
-set(DOS_BACKEND_SOURCES src/platform/dos_platform.cpp src/platform/dos_handlers.S)
+set(DOS_BACKEND_SOURCES src/platform/dos/dos_platform.cpp src/platform/dos/dos_handlers.S)
 
 # A .COM file is the bare image: the ELF file keeps the symbols for a look
 # with objdump.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/console.h"
+#include "runtime/console.h"
 #include "run_program.h"
 #include "test_support.h"
 
@@ -161,7 +161,7 @@ TEST(NumberToText, SignPositionThenDigits) {
                                                    {10.0f, " 10"},      {31.0f, " 31"},   {-5.0f, "-5"},
                                                    {1234567.0f, " 1234567"}, {2.75f, " 2"}};
     for (const auto& [value, text] : cases) {
-        const generator::NumberText shown = generator::number_to_text(value);
+        const runtime::NumberText shown = runtime::number_to_text(value);
         EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
 }

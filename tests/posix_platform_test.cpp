@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/posix_platform.h"
-#include "platform/clock.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/clock.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "run_program.h"
 
-#include "runtime/termination.h"
+#include "generator/daily_run.h"
+#include "runtime/program.h"
 
 namespace testing_support {
 
 int run_program(platform::TestPlatform& backend) {
     platform::install_host(backend);
     try {
-        runtime::start_program();
+        runtime::start_program(generator::generate_daily_file);
     } catch (const platform::Terminated& end) {
         return end.on_request ? -1 : end.exit_code;
     }

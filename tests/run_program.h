@@ -1,7 +1,7 @@
 // A whole run of the program in-process, on the test backend.
 #pragma once
 
-#include "platform/test_platform.h"
+#include "platform/test/test_platform.h"
 
 namespace testing_support {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "run_program.h"
-#include "generator/console.h"
-#include "generator/file_output.h"
+#include "runtime/console.h"
+#include "runtime/file_output.h"
 #include "runtime/messages.h"
-#include "runtime/termination.h"
+#include "runtime/program.h"
 #include "test_support.h"
 
 namespace {
@@ -305,22 +305,22 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
     };
     const SpaceCase cases[] = {
         {"a buffer longer than a channel has",
-         [] { generator::open_output_file("X", 1, static_cast<int>(generator::CHANNEL_BUFFER_CAPACITY) + 1); },
+         [] { runtime::open_output_file("X", 1, static_cast<int>(runtime::CHANNEL_BUFFER_CAPACITY) + 1); },
          "Out of memory", 0},
         {"more channels than there are slots",
          [] {
-             for (int channel = 1; channel <= 5; ++channel) generator::open_output_file("X", channel, 10);
+             for (int channel = 1; channel <= 5; ++channel) runtime::open_output_file("X", channel, 10);
          },
          "Out of memory", 1},
         {"a console line longer than its space",
-         [] { generator::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
+         [] { runtime::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
     };
     for (const SpaceCase& c : cases) {
         TestPlatform backend;
         platform::install_host(backend);
         runtime::termination = runtime::TerminationState{};
         runtime::termination.running = true;
-        generator::reset_channels();
+        runtime::reset_channels();
         EXPECT_THROW(c.operation(), platform::Terminated) << c.what;
         EXPECT_EQ(backend.exit_code, 255) << c.what;
         EXPECT_EQ(backend.standard_output, report(c.message, "0000")) << c.what;

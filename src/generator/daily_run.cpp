@@ -1,12 +1,12 @@
 #include "generator/daily_run.h"
 
-#include "generator/console.h"
-#include "generator/file_output.h"
 #include "generator/letter_dice.h"
 #include "runtime/bits.h"
+#include "runtime/console.h"
+#include "runtime/file_output.h"
 #include "runtime/messages.h"
+#include "runtime/program.h"
 #include "runtime/random_source.h"
-#include "runtime/termination.h"
 
 namespace generator {
 
@@ -26,9 +26,12 @@ void store(ProgressText& progress, Text text) {
     using runtime::CallSite;
     using runtime::CallSiteScope;
 
+    // A screen whose window lacks the progress row, or too narrow for the
+    // longest progress line (day 31), gets plain lines instead.
+    runtime::need_screen_area(PROGRESS_ROW, PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size) + 3);
     {
         const CallSiteScope at(CallSite::clear_screen);
-        clear_screen();
+        runtime::clear_screen();
     }
 
     // LETTER_DICE is constant data, ready before the run starts. The seed's
@@ -41,7 +44,7 @@ void store(ProgressText& progress, Text text) {
     const int channel = OUTPUT_CHANNEL;
     {
         const CallSiteScope at(CallSite::open_file);
-        open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
+        runtime::open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
     }
 
     // The state of the run, in fixed space.
@@ -56,18 +59,18 @@ void store(ProgressText& progress, Text text) {
         }
         {
             const CallSiteScope at(CallSite::locate_cursor);
-            locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
+            runtime::locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
         }
         {
             const CallSiteScope at(CallSite::progress_line);
             progress.clear();
             store(progress, PROGRESS_TEXT);
-            store(progress, number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
-            print_console_line(progress.text());
+            store(progress, runtime::number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
+            runtime::print_console_line(progress.text());
         }
         {
             const CallSiteScope at(CallSite::day_line);
-            print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
+            runtime::print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
         }
         clear_used_dice(used_dice);
     }
@@ -75,7 +78,7 @@ void store(ProgressText& progress, Text text) {
     runtime::answer_stop_request();
     {
         const CallSiteScope at(CallSite::close_file);
-        close_output_file(channel);
+        runtime::close_output_file(channel);
     }
     runtime::end_program();
 }

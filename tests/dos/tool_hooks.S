@@ -1,6 +1,6 @@
 // The INT 21h hook of the test tools, and the EXEC call.
         .code16
-#include "platform/dos_macros.inc"
+#include "platform/dos/dos_macros.inc"
 
 // Calls INT 24h as DOS does on a disk or device failure: the caller's
 // registers on the stack under the handler's frame, the failure in AH, the

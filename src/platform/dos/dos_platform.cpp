@@ -1,6 +1,6 @@
-#include "platform/dos_platform.h"
+#include "platform/dos/dos_platform.h"
 
-#include "platform/dos_services.h"
+#include "platform/dos/dos_services.h"
 
 extern "C" char __memory_paragraphs[];
 

@@ -1,10 +1,10 @@
-#include "platform/windows_platform.h"
+#include "platform/windows/windows_platform.h"
 
 #include <windows.h>
 
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
-#include "platform/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 namespace platform {
 

@@ -1,9 +1,8 @@
-#include "runtime/termination.h"
+#include "runtime/program.h"
 
-#include "generator/console.h"
-#include "generator/daily_run.h"
-#include "generator/file_output.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
+#include "runtime/file_output.h"
 #include "runtime/messages.h"
 #include "runtime/random_source.h"
 #include "runtime/text_buffer.h"
@@ -79,7 +78,7 @@ void put_back() {
 // Asked to stop: the file closed with its buffer written, nothing reported,
 // everything put back, and the end the request asks for.
 [[noreturn]] void end_on_request() {
-    generator::close_all_channels(ignore_failure);
+    close_all_channels(ignore_failure);
     put_back();
     platform::end_process_on_request();
 }
@@ -106,13 +105,13 @@ void put_back() {
 void clear_program_data() {
     termination = TerminationState{};
     random_source = RandomSource{};
-    generator::reset_channels();
-    generator::reset_console();
+    reset_channels();
+    reset_console();
 }
 
 }  // namespace
 
-[[noreturn]] void start_program() {
+[[noreturn]] void start_program(Program program) {
     const platform::DosVersion version = host().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
     if (version.major == 2 && version.minor < 10) report_start_up_failure();
@@ -150,7 +149,8 @@ void clear_program_data() {
     }
 
     termination.running = true;
-    generator::generate_daily_file();
+    program();
+    end_program();
 }
 
 [[noreturn]] void end_program() {
@@ -180,6 +180,6 @@ void answer_stop_request() {
     if (host().stop_requested()) end_on_request();
 }
 
-void close_all_files() { generator::close_all_channels(report_further_failure); }
+void close_all_files() { close_all_channels(report_further_failure); }
 
 }  // namespace runtime

@@ -1,4 +1,4 @@
-#include "platform/test_platform.h"
+#include "platform/test/test_platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,24 +1,19 @@
-#include "generator/console.h"
+#include "runtime/console.h"
 
-#include "generator/daily_run.h"
-#include "generator/standard_output.h"
+#include "runtime/standard_output.h"
 #include "platform/platform.h"
 #include "runtime/bits.h"
-#include "runtime/termination.h"
+#include "runtime/program.h"
 
-namespace generator {
+namespace runtime {
 
 namespace {
 
 using platform::host;
 
-// A screen whose window lacks the progress row, or too narrow for the
-// longest progress line (day 31), gets plain lines instead, as does a
-// terminal that cannot place its cursor.
-constexpr int SCREEN_MIN_WINDOW_ROWS = PROGRESS_ROW;
-constexpr int SCREEN_MIN_COLUMNS = PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size) + 3;
-
 struct ConsoleState {
+    int needed_rows = 0;  // the least text window and width the program's lines need
+    int needed_columns = 0;
     bool chosen = false;
     bool screen = false;
     int rows = 0;
@@ -30,9 +25,9 @@ ConsoleState console;
 bool use_screen() {
     if (!console.chosen) {
         console.chosen = true;
-        if (runtime::termination.stdout_is_console) {
+        if (termination.stdout_is_console) {
             const platform::ScreenSize size = host().screen_size();
-            console.screen = size.rows - 1 >= SCREEN_MIN_WINDOW_ROWS && size.columns >= SCREEN_MIN_COLUMNS;
+            console.screen = size.rows - 1 >= console.needed_rows && size.columns >= console.needed_columns;
             console.rows = size.rows;
         }
     }
@@ -40,6 +35,11 @@ bool use_screen() {
 }
 
 }  // namespace
+
+void need_screen_area(int rows, int columns) {
+    console.needed_rows = rows;
+    console.needed_columns = columns;
+}
 
 void clear_screen() {
     if (!use_screen()) return;
@@ -74,7 +74,7 @@ NumberText number_to_text(float value) {
     // whole part.
     NumberText text;
     bool negative = false;
-    uint32_t magnitude = runtime::whole_part(value, negative);
+    uint32_t magnitude = whole_part(value, negative);
     (void)text.append(negative ? '-' : ' ');
     char digits[10];
     int count = 0;
@@ -88,4 +88,4 @@ NumberText number_to_text(float value) {
 
 void reset_console() { console = ConsoleState{}; }
 
-}  // namespace generator
+}  // namespace runtime

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/dos_services.h"
+#include "platform/dos/dos_services.h"
 
 namespace {
 

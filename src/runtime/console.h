@@ -5,8 +5,12 @@
 #include "platform/text.h"
 #include "runtime/text_buffer.h"
 
-namespace generator {
+namespace runtime {
 
+// The least text window (rows above the bottom one) and width that the
+// program's screen needs; a smaller screen, or a terminal that cannot place
+// its cursor, gets plain lines instead. Asked before the first console call.
+void need_screen_area(int rows, int columns);
 // Blanks every row of the screen but the bottom one; the cursor goes to
 // row 1, column 1.
 void clear_screen();
@@ -19,9 +23,9 @@ void print_console_line(Text text);
 
 // The text of a whole number: a sign position (blank or minus) and its
 // decimal digits, at most 11 characters.
-using NumberText = runtime::TextBuffer<12>;
+using NumberText = TextBuffer<12>;
 NumberText number_to_text(float value);
 
 void reset_console();
 
-}  // namespace generator
+}  // namespace runtime

@@ -1,7 +1,7 @@
 // Calls into DOS and the BIOS with a register block.
         .code16
 
-#include "platform/dos_macros.inc"
+#include "platform/dos/dos_macros.inc"
 
 .macro INTERRUPT_FUNCTION number
         .section .text.interrupt_\number, "ax"

@@ -50,7 +50,10 @@ private:
     CallSite previous_;
 };
 
-[[noreturn]] void start_program();
+// The program that start-up runs, once; it ends the program itself, or its
+// return ends it normally.
+using Program = void (*)();
+[[noreturn]] void start_program(Program program);
 [[noreturn]] void end_program();
 [[noreturn]] void raise_run_time_error(uint8_t number);
 

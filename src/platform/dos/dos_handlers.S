@@ -2,7 +2,7 @@
 // call that a critical error can abandon.
         .code16
 
-#include "platform/dos_macros.inc"
+#include "platform/dos/dos_macros.inc"
 
 // A DOS call during which a disk or device failure abandons the request:
 // the critical-error handler comes back here, on this stack, and the call

@@ -1,6 +1,6 @@
-#include "platform/windows_console.h"
+#include "platform/windows/windows_console.h"
 
-#include "platform/windows_platform.h"
+#include "platform/windows/windows_platform.h"
 
 namespace platform::console {
 

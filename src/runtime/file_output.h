@@ -8,7 +8,7 @@
 
 #include "platform/text.h"
 
-namespace generator {
+namespace runtime {
 
 inline constexpr int MAX_CHANNEL = 255;
 // The run keeps its channels in fixed space: this many open at once, each
@@ -31,4 +31,4 @@ void close_output_file(int channel);
 void close_all_channels(void (*report)(uint8_t number));
 void reset_channels();
 
-}  // namespace generator
+}  // namespace runtime

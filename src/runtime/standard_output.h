@@ -5,11 +5,11 @@
 
 #include "platform/platform.h"
 
-namespace generator {
+namespace runtime {
 
 // The text and CR LF to standard output in one write.
 void write_standard_output_line(Text text);
 
 void check_console(const platform::DosResult& result);
 
-}  // namespace generator
+}  // namespace runtime

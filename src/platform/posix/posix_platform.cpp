@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/posix/clock.h"
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 extern char** environ;
 

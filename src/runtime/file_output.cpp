@@ -1,11 +1,11 @@
-#include "generator/file_output.h"
+#include "runtime/file_output.h"
 
 #include "platform/platform.h"
 #include "runtime/error_maps.h"
 #include "runtime/messages.h"
-#include "runtime/termination.h"
+#include "runtime/program.h"
 
-namespace generator {
+namespace runtime {
 
 namespace {
 
@@ -174,4 +174,4 @@ void reset_channels() {
     for (OutputChannel& channel : channels) release(channel);
 }
 
-}  // namespace generator
+}  // namespace runtime

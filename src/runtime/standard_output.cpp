@@ -1,0 +1,23 @@
+#include "runtime/standard_output.h"
+
+#include "runtime/error_maps.h"
+#include "runtime/messages.h"
+#include "runtime/program.h"
+#include "runtime/text_buffer.h"
+
+namespace runtime {
+
+void write_standard_output_line(Text text) {
+    TextBuffer<256> line;
+    if (!line.append(text) || !line.append("\r\n")) raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
+    size_t written = 0;
+    const Text bytes = line.text();
+    check_console(platform::host().write_file(platform::STDOUT_HANDLE, bytes.data, bytes.size, written));
+    if (written < bytes.size) raise_run_time_error(ERR_DISK_FULL);
+}
+
+void check_console(const platform::DosResult& result) {
+    if (!result.ok()) raise_run_time_error(output_error(result));
+}
+
+}  // namespace runtime
