@@ -217,6 +217,102 @@ case $case_name in
       check "prompt shown" "Hit any key to return to system" "$(pane_rows)"
     fi
     ;;
+  imports)
+    # Every name reaches the system as UTF-16: no ANSI call that takes or
+    # gives a name. The C run time's start-up asks for the window settings
+    # through GetStartupInfoA, which names no file.
+    imports=$(x86_64-w64-mingw32-objdump -p "$exe" |
+      awk '/DLL Name:/ { dll = 1; next } dll && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+    check "import table read" yes "$(grep -qx CreateFileW <<<"$imports" && echo yes)"
+    check "ANSI calls" "" "$(grep -E 'A$|^GetEnvironmentStrings$' <<<"$imports" | grep -vx GetStartupInfoA)"
+    ;;
+  folder_names)
+    # Names beyond the ANSI code page, alone and beside the folder whose
+    # name their best-fit ANSI form gives: that one's DAILY.DAT stays as it
+    # was.
+    month=$(digest "$reference/month-12-34-56.78.dat")
+    for name in Ōsaka:Osaka Čas:Cas Часы: Ελλάδα: 日本語: 'Łódź Straße:Lodz Strasse'; do
+      folder=${name%%:*} look_alike=${name#*:}
+      for beside in alone with; do
+        [[ $beside == with && -z $look_alike ]] && continue
+        dir=$work/$beside-$folder
+        mkdir -p "$dir/$folder"
+        if [[ $beside == with ]]; then
+          mkdir "$dir/$look_alike"
+          printf 'not this one' >"$dir/$look_alike/DAILY.DAT"
+        fi
+        run_in "$dir/$folder" 12:34:56.78 "$dir/out.txt"
+        check "exit code in $folder ($beside)" 0 "$?"
+        check "month in $folder ($beside)" "$month" "$(digest "$dir/$folder/DAILY.DAT")"
+        [[ $beside == with ]] && check "$look_alike untouched" "not this one" "$(cat "$dir/$look_alike/DAILY.DAT")"
+      done
+    done
+    ;;
+  long_folder)
+    # The longest folder a process can start in under Wine (Z: and the Unix
+    # path, 258 characters): DAILY.DAT's full name passes 260.
+    dir=$work/$(printf 'folder-%.0s' {1..20})
+    dir=$dir/$(printf 'x%.0s' $(seq $((256 - ${#dir} - 1))))
+    mkdir -p "$dir"
+    check "folder of 258 characters" 258 "$(( ${#dir} + 2 ))"
+    run_in "$dir" 12:34:56.78 "$work/out.txt"
+    check "exit code" 0 "$?"
+    check "month" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$dir/DAILY.DAT")"
+    ;;
+  onto_daily_dat)
+    # Standard output or error is DAILY.DAT itself, through cmd: the open is
+    # refused as for a file in use, and nothing of the run lands in the
+    # file; the report takes the other stream.
+    cp "$exe" "$work/gridgen.exe"
+    cp "$reference/month-12-34-56.78.dat" "$work/month.dat"
+    nothing=$(od -c </dev/null)
+    for redirection in '>> DAILY.DAT' '> DAILY.DAT' '2>> DAILY.DAT' '>> DAILY.DAT 2>&1'; do
+      cp "$work/month.dat" "$work/DAILY.DAT"
+      (cd "$work" && timeout 60 "$wine_run" cmd /c "gridgen.exe $redirection" </dev/null >out.txt 2>err.txt)
+      check "exit code with $redirection" 255 "$?"
+      case $redirection in
+        '> DAILY.DAT') check "DAILY.DAT with $redirection" 0 "$(stat -c %s "$work/DAILY.DAT")" ;;
+        *) check "DAILY.DAT with $redirection" "$(digest "$work/month.dat")" "$(digest "$work/DAILY.DAT")" ;;
+      esac
+      case $redirection in
+        '2>> DAILY.DAT') expected_out=$(report "Permission denied" 0020 | od -c) expected_err=$nothing ;;
+        '>> DAILY.DAT 2>&1') expected_out=$nothing expected_err=$nothing ;;
+        *) expected_out=$nothing expected_err=$(report "Permission denied" 0020 | od -c) ;;
+      esac
+      check "standard output with $redirection" "$expected_out" "$(od -c <"$work/out.txt")"
+      check "standard error with $redirection" "$expected_err" "$(od -c <"$work/err.txt")"
+    done
+    ;;
+  racing_create)
+    # Runs started together where there is no DAILY.DAT: each completes, or
+    # finds the file in use at the open or at the create and says
+    # "Permission denied". Either way the file holds one whole month. (The
+    # real clock: faketime's own start-up can fail when many start at once.)
+    losers=0
+    for ((round = 1; round <= ${ROUNDS:-60}; round++)); do
+      rm -f "$work/DAILY.DAT"
+      for run in 1 2 3 4 5 6; do
+        (cd "$work" && timeout 60 "$wine_run" "$exe" </dev/null >"$work/out$run.txt" 2>/dev/null
+         echo $? >"$work/rc$run") &
+      done
+      wait
+      completed=0
+      for run in 1 2 3 4 5 6; do
+        code=$(cat "$work/rc$run")
+        if [[ $code == 255 ]]; then
+          losers=$((losers + 1))
+          check "round $round, run $run's report" "$(report "Permission denied" 0020 | od -c)" "$(od -c <"$work/out$run.txt")"
+        else
+          check "round $round, run $run's exit code" 0 "$code"
+          completed=$((completed + 1))
+        fi
+      done
+      check "round $round: a run completes" yes "$( ((completed > 0)) && echo yes)"
+      check "round $round: one whole month" "31 lines of 175 letters, 5487 bytes" \
+        "$(LC_ALL=C grep -c -x '[A-Z]\{175\}'$'\r' "$work/DAILY.DAT") lines of 175 letters, $(stat -c %s "$work/DAILY.DAT") bytes"
+    done
+    echo "$losers runs of $((6 * (round - 1))) found the file in use"
+    ;;
   *)
     echo "no such case: $case_name"
     exit 2

@@ -57,7 +57,7 @@ DosResult clear_window() {
     const DWORD width = static_cast<DWORD>(window_columns());
     for (int row = 0; row < window_rows() - 1; ++row) {
         DWORD done = 0;
-        if (FillConsoleOutputCharacterA(console.out, ' ', width, cell(row, 0), &done) == 0 ||
+        if (FillConsoleOutputCharacterW(console.out, L' ', width, cell(row, 0), &done) == 0 ||
             FillConsoleOutputAttribute(console.out, console.attributes, width, cell(row, 0), &done) == 0) {
             return device_failure();
         }
@@ -70,15 +70,24 @@ DosResult set_cursor(int row, int column) {
     return {};
 }
 
+// The bytes are characters of the console's code page.
 DosResult write(const char* text, size_t size) {
+    const UINT code_page = GetConsoleOutputCP();
     while (size > 0) {
-        DWORD written = 0;
-        const DWORD part = size > 4096 ? 4096 : static_cast<DWORD>(size);
-        if (WriteConsoleA(console.out, text, part, &written, nullptr) == 0 || written == 0) {
-            return device_failure();
+        wchar_t wide[1024];
+        const int part = size > 1024 ? 1024 : static_cast<int>(size);
+        const int count = MultiByteToWideChar(code_page, 0, text, part, wide, 1024);
+        if (count <= 0) return device_failure();
+        for (int done = 0; done < count;) {
+            DWORD written = 0;
+            if (WriteConsoleW(console.out, wide + done, static_cast<DWORD>(count - done), &written, nullptr) == 0 ||
+                written == 0) {
+                return device_failure();
+            }
+            done += static_cast<int>(written);
         }
-        text += written;
-        size -= written;
+        text += part;
+        size -= static_cast<size_t>(part);
     }
     return {};
 }
@@ -91,9 +100,9 @@ DosResult scroll_window() {
     const SMALL_RECT moved{console.window.Left, static_cast<SHORT>(top + 1), console.window.Right, last};
     const SMALL_RECT clip{console.window.Left, top, console.window.Right, last};
     CHAR_INFO blank{};
-    blank.Char.AsciiChar = ' ';
+    blank.Char.UnicodeChar = L' ';
     blank.Attributes = console.attributes;
-    if (ScrollConsoleScreenBufferA(console.out, &moved, &clip, cell(0, 0), &blank) == 0) return device_failure();
+    if (ScrollConsoleScreenBufferW(console.out, &moved, &clip, cell(0, 0), &blank) == 0) return device_failure();
     return {};
 }
 

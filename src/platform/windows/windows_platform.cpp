@@ -5,8 +5,34 @@
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/windows_paths.h"
 
 namespace platform {
+
+// Failures of a name or a path that Win32 has codes of its own for, and the
+// DOS code each stands for: DOS answers a bad drive, a name it cannot take
+// or a path it cannot follow with "path not found", and a name it may not
+// open with "access denied".
+namespace {
+// "An operation is not supported on a directory", newer than the headers.
+constexpr uint32_t ERROR_DIRECTORY_IS_NOT_A_FILE = 336;
+}  // namespace
+
+const Win32NameError WIN32_NAME_ERRORS[WIN32_NAME_ERROR_COUNT] = {
+    {ERROR_INVALID_DRIVE, DOS_PATH_NOT_FOUND},
+    {ERROR_BAD_NETPATH, DOS_PATH_NOT_FOUND},
+    {ERROR_NETWORK_ACCESS_DENIED, DOS_ACCESS_DENIED},
+    {ERROR_BAD_NET_NAME, DOS_PATH_NOT_FOUND},
+    {ERROR_BUFFER_OVERFLOW, DOS_PATH_NOT_FOUND},  // a name too long
+    {ERROR_INVALID_NAME, DOS_PATH_NOT_FOUND},
+    {ERROR_BAD_PATHNAME, DOS_PATH_NOT_FOUND},
+    {ERROR_FILENAME_EXCED_RANGE, DOS_PATH_NOT_FOUND},
+    {ERROR_DIRECTORY, DOS_PATH_NOT_FOUND},  // a file where a folder is expected
+    {ERROR_DELETE_PENDING, DOS_ACCESS_DENIED},
+    {ERROR_DIRECTORY_IS_NOT_A_FILE, DOS_ACCESS_DENIED},  // a folder where a file is expected
+    {ERROR_CANT_ACCESS_FILE, DOS_ACCESS_DENIED},
+    {ERROR_CANT_RESOLVE_FILENAME, DOS_PATH_NOT_FOUND},  // links that go round
+};
 
 Win32Mapping map_win32_error(uint32_t error) {
     // A refused sharing or lock is "access denied" with the reason in the
@@ -27,6 +53,9 @@ Win32Mapping map_win32_error(uint32_t error) {
     if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) {
         return {DOS_OK, static_cast<uint8_t>(ERROR_WRITE_FAULT), true, CRIT_WRITE_FAULT};
     }
+    for (const Win32NameError& row : WIN32_NAME_ERRORS) {
+        if (row.error == error) return {row.dos_error, static_cast<uint8_t>(row.dos_error), false, 0};
+    }
     const uint8_t extended = error <= 0xFF ? static_cast<uint8_t>(error) : 0xFF;
     return {static_cast<uint16_t>(error <= 0xFFFF ? error : 0xFFFF), extended, false, 0};
 }
@@ -38,7 +67,34 @@ namespace {
 constexpr int HANDLE_COUNT = 20;
 constexpr int FIRST_FILE_HANDLE = 5;
 
+// Room for the longest path Win32 has, in UTF-16 units, with the prefix of
+// the form without a length limit.
+constexpr DWORD WIDE_CAPACITY = 32768 + 8;
+
 bool is_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+// Which file a handle is: the same volume and the same index are the same
+// file, whatever name it was opened by.
+struct FileIdentity {
+    bool known = false;
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return known && other.known && volume == other.volume && index_high == other.index_high &&
+               index_low == other.index_low;
+    }
+};
+
+FileIdentity identity_of(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !is_disk(handle) ||
+        GetFileInformationByHandle(handle, &info) == 0) {
+        return {};
+    }
+    return {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
 
 // Set when the console window is closed or the session ends.
 volatile LONG stop_request = 0;
@@ -103,16 +159,30 @@ public:
                 static_cast<uint8_t>(now.wSecond), static_cast<uint8_t>(now.wMilliseconds / 10)};
     }
 
+    // The value in the code page in which standard output shows it: the
+    // console's, or the system's for a file or a pipe. Windows compares
+    // names without regard to case; this compares them exactly.
     const char* environment_entry(Text prefix) override {
-        // The block is taken once and kept: the values handed out point into
-        // it. Windows compares names without regard to case; this compares
-        // the bytes exactly.
-        if (environment_ == nullptr) environment_ = GetEnvironmentStringsA();
+        if (environment_ == nullptr) environment_ = GetEnvironmentStringsW();
         if (environment_ == nullptr) return nullptr;
-        for (const char* entry = environment_; *entry != '\0';) {
-            const Text text(entry);
-            if (text.starts_with(prefix)) return entry + prefix.size;
-            entry += text.size + 1;
+        for (const wchar_t* entry = environment_; *entry != L'\0';) {
+            size_t length = 0;
+            while (entry[length] != L'\0') ++length;
+            bool match = length >= prefix.size;
+            for (size_t i = 0; match && i < prefix.size; ++i) {
+                match = entry[i] == static_cast<wchar_t>(static_cast<unsigned char>(prefix.data[i]));
+            }
+            if (match) {
+                DWORD mode = 0;
+                const UINT code_page =
+                    GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ? GetConsoleOutputCP() : CP_ACP;
+                const int size = WideCharToMultiByte(code_page, 0, entry + prefix.size,
+                                                     static_cast<int>(length - prefix.size), environment_value_,
+                                                     sizeof environment_value_ - 1, nullptr, nullptr);
+                environment_value_[size > 0 ? size : 0] = '\0';
+                return environment_value_;
+            }
+            entry += length + 1;
         }
         return nullptr;
     }
@@ -156,31 +226,35 @@ public:
     }
 
     int current_drive() override {
-        char path[MAX_PATH + 1];
-        const DWORD length = GetCurrentDirectoryA(sizeof path, path);
-        if (length >= 2 && length < sizeof path && path[1] == ':') {
-            const char letter = static_cast<char>(path[0] & ~0x20);
-            if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+        const DWORD length = read_current_directory();
+        const wchar_t* path = wide_;
+        // A drive path in the form without a length limit: \\?\C:\...
+        if (length >= 6 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\') path += 4;
+        if (length >= 2 && path[1] == L':') {
+            const wchar_t letter = static_cast<wchar_t>(path[0] & ~0x20);
+            if (letter >= L'A' && letter <= L'Z') return letter - L'A';
         }
         return -1;  // a network path: no drive letter
     }
 
     bool disk_free_space(int drive) override {
         if (drive < 0 || drive >= 26) return false;
-        const char root[] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
         DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
-        return GetDiskFreeSpaceA(root, &sectors, &bytes, &free_clusters, &clusters) != 0;
+        return GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters) != 0;
     }
 
+    // The folder's name as the system holds it, in UTF-8.
     DosResult current_directory(int, char* path, size_t capacity) override {
-        // Room is kept for the separator.
-        const DWORD room = capacity > 0xFFFF ? 0xFFFF : static_cast<DWORD>(capacity);
-        const DWORD length = room < 2 ? 0 : GetCurrentDirectoryA(room - 1, path);
+        const DWORD length = read_current_directory();
         if (length == 0) return fail(GetLastError(), true);
-        if (length >= room - 1) return fail(ERROR_FILENAME_EXCED_RANGE, true);
-        if (path[length - 1] != '\\') {
-            path[length] = '\\';
-            path[length + 1] = '\0';
+        // Room is kept for the separator.
+        if (capacity < 3) return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        const size_t size = windows_paths::to_utf8(wide_, length, path, capacity - 1);
+        if (size >= capacity - 1) return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        if (path[size - 1] != '\\') {
+            path[size] = '\\';
+            path[size + 1] = '\0';
         }
         return {};
     }
@@ -195,6 +269,11 @@ public:
 
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
         written = 0;
+        // A standard handle that is the output file itself gets nothing, not
+        // even a report: nothing but the month is to land there.
+        if ((handle == STDOUT_HANDLE || handle == STDERR_HANDLE) && standard_is_output_[handle]) {
+            return fail(ERROR_SHARING_VIOLATION, true);
+        }
         const HANDLE target = native(handle);
         if (target == INVALID_HANDLE_VALUE) return fail(ERROR_INVALID_HANDLE, false);
         if (count == 0) {
@@ -254,7 +333,7 @@ public:
         for (;;) {
             INPUT_RECORD event{};
             DWORD count = 0;
-            if (ReadConsoleInputA(in, &event, 1, &count) == 0) break;
+            if (ReadConsoleInputW(in, &event, 1, &count) == 0) break;
             if (count == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
                 !modifier_only(event.Event.KeyEvent.wVirtualKeyCode)) {
                 break;
@@ -315,22 +394,66 @@ private:
         return failure_result(mapping, disk);
     }
 
+    // The current directory in wide_; its length, or 0 with the last error
+    // set when it cannot be read.
+    DWORD read_current_directory() {
+        const DWORD length = GetCurrentDirectoryW(WIDE_CAPACITY, wide_);
+        if (length >= WIDE_CAPACITY) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        return length;
+    }
+
+    // Whether standard output or error is the file named in wide_; each one
+    // that is gets nothing more. The file is asked for its attributes only,
+    // which no sharing rule refuses.
+    bool standard_output_is_file() {
+        const FileIdentity standard[3] = {{}, identity_of(native(STDOUT_HANDLE)), identity_of(native(STDERR_HANDLE))};
+        const bool any = standard[STDOUT_HANDLE].known || standard[STDERR_HANDLE].known;
+        if (!any) return false;
+        const HANDLE file = CreateFileW(wide_, FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const FileIdentity output = identity_of(file);
+        CloseHandle(file);
+        for (int h = STDOUT_HANDLE; h <= STDERR_HANDLE; ++h) standard_is_output_[h] = standard[h] == output;
+        return standard_is_output_[STDOUT_HANDLE] || standard_is_output_[STDERR_HANDLE];
+    }
+
     // Write access, no sharing: a second program that opens the file, or
-    // holds it open, meets a sharing violation.
+    // holds it open, meets a sharing violation. The name goes to the system
+    // in the form without a length limit, so that any folder the user can be
+    // in will do.
     DosResult open_path(const char* path, DWORD disposition, FileHandle& handle) {
         int slot = FIRST_FILE_HANDLE;
         while (slot < HANDLE_COUNT && files_[slot] != nullptr) ++slot;
         if (slot == HANDLE_COUNT) return fail(ERROR_TOO_MANY_OPEN_FILES, true);
+        if (!windows_paths::to_long_form(path, wide_, WIDE_CAPACITY)) return fail(ERROR_INVALID_NAME, true);
         // A read-only file is never opened for writing, as under DOS. Windows
         // refuses it to an administrator too; Wine lets root through.
-        const DWORD attributes = GetFileAttributesA(path);
+        const DWORD attributes = GetFileAttributesW(wide_);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return fail(ERROR_ACCESS_DENIED, true);
         }
         const HANDLE file =
-            CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return fail(GetLastError(), true);
+            CreateFileW(wide_, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+            // Held by standard output or error itself (gridgen > DAILY.DAT):
+            // refused as any file in use, and that handle is kept out of it.
+            if (in_use) standard_output_is_file();
+            // DOS refuses the create of a file in use through its critical
+            // error, with the sharing violation as the extended error.
+            if (in_use && disposition == CREATE_ALWAYS) {
+                extended_error_ = static_cast<uint8_t>(error);
+                return failure_result({DOS_OK, extended_error_, true, CRIT_GENERAL_FAILURE}, true);
+            }
+            return fail(error, true);
+        }
         files_[slot] = file;
         handle = slot;
         return {};
@@ -338,7 +461,11 @@ private:
 
     HANDLE files_[HANDLE_COUNT] = {};
     uint8_t extended_error_ = 0;
-    const char* environment_ = nullptr;
+    bool standard_is_output_[3] = {};
+    wchar_t wide_[WIDE_CAPACITY] = {};
+    const wchar_t* environment_ = nullptr;
+    // A value of up to 32767 units, in a code page of up to three bytes each.
+    char environment_value_[3 * 32768] = {};
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
     bool screen_loaded_ = false;

@@ -15,6 +15,15 @@ inline constexpr DosVersion WINDOWS_DOS_VERSION{3, 30};
 using Win32Mapping = HostErrorMapping;
 Win32Mapping map_win32_error(uint32_t error);
 
+// A Win32 code beyond DOS's own (a name or path refused) and the DOS error
+// it is handed over as.
+struct Win32NameError {
+    uint32_t error;
+    uint16_t dos_error;
+};
+inline constexpr size_t WIN32_NAME_ERROR_COUNT = 13;
+extern const Win32NameError WIN32_NAME_ERRORS[WIN32_NAME_ERROR_COUNT];
+
 Platform& windows_platform();
 
 }  // namespace platform
