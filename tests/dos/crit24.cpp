@@ -1,8 +1,9 @@
-// CRIT24 FUNCTION HANDLE CODE D|C PROGRAM
+// CRIT24 FUNCTION HANDLE CODE D|C|R PROGRAM
 // Runs PROGRAM and, at its first DOS call with AH = FUNCTION (hex) and
 // BX = HANDLE (hex; - for any), calls INT 24h the way DOS does for a
 // failure with the given code (hex) on a disk (D) or a character device
-// (C), instead of making the call. Every disk reset (AH=0Dh) meets a
+// (C), instead of making the call; with R the call instead returns CODE as
+// its error code. Every disk reset (AH=0Dh) meets a
 // write-protect failure in the same way. Writes to CRIT24.TXT whether the
 // failure was raised and how the handler answered the disk resets; ends
 // with PROGRAM's exit code.
@@ -18,9 +19,10 @@ extern "C" [[noreturn]] void dos_main() {
     const bool ok = args.count == 5 && tool::parse_hex(args.word[0], function) &&
                     (tool::same(args.word[1], "-") || tool::parse_hex(args.word[1], handle)) &&
                     tool::parse_hex(args.word[2], code) &&
-                    (tool::same(args.word[3], "D") || tool::same(args.word[3], "C"));
-    if (!ok || function == 0) tool::fail("usage: CRIT24 FUNCTION HANDLE|- CODE D|C PROGRAM");
-    const bool disk = tool::same(args.word[3], "D");
+                    (tool::same(args.word[3], "D") || tool::same(args.word[3], "C") || tool::same(args.word[3], "R"));
+    if (!ok || function == 0) tool::fail("usage: CRIT24 FUNCTION HANDLE|- CODE D|C|R PROGRAM");
+    const bool disk = !tool::same(args.word[3], "C");
+    hook_crit_returned = tool::same(args.word[3], "R") ? 1 : 0;
 
     hook_crit_function = static_cast<uint8_t>(function);
     hook_crit_handle = handle;

@@ -79,6 +79,7 @@ class Session:
         for program in PROGRAMS:
             shutil.copy(os.path.join(BUILD_DIR, program), self.c)
         for name, content in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.c, name)), exist_ok=True)
             with open(os.path.join(self.c, name), "wb") as f:
                 f.write(content)
         self.d = None
@@ -369,13 +370,23 @@ class DosVersionTest(unittest.TestCase):
 
 class CriticalErrorTest(unittest.TestCase):
     """Disk and device failures met inside a DOS request: CRIT24.COM calls
-    gridgen's INT 24h handler as DOS would, and gridgen reports them."""
+    gridgen's INT 24h handler as DOS would, or makes the call answer with
+    the failure's error code (13h and on) as DOS does for a driver that
+    raises no INT 24h, and gridgen reports them."""
 
     CASES = [
         # name, CRIT24 arguments, report, DAILY.DAT afterwards (None: none)
         ("open", "3D - 2 D", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
         ("write", "40 5 0 D", "Permission denied in module GRIDGEN  at address 0001:0050", 0),
         ("progress", "40 1 2 C", "Device timeout in module GRIDGEN  at address 0001:0040", 0),
+        # A write-protected disk at the create, by INT 24h and by error 13h.
+        ("create", "3C - 0 D", "Permission denied in module GRIDGEN  at address 0001:0020", None),
+        ("create13", "3C - 13 R", "Permission denied in module GRIDGEN  at address 0001:0020", None),
+        ("open15", "3D - 15 R", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
+        ("write1A", "40 5 1A R", "Disk-media error in module GRIDGEN  at address 0001:0050", 0),
+        # The close of the create's handle, inside the open.
+        ("close1D", "3E 5 1D R", "Device fault in module GRIDGEN  at address 0001:0020", 0),
+        ("open1F", "3D - 1F R", "Device I/O error in module GRIDGEN  at address 0001:0020", None),
     ]
 
     @classmethod
@@ -409,9 +420,49 @@ class CriticalErrorTest(unittest.TestCase):
                     self.assertEqual(len(self.session.read(f"{name}.DAT")), size)
 
     def test_write_protect_resets_disks_and_ignores_failures_there(self):
-        tool = self.session.text("write.CRT")
-        self.assertNotIn("resets 000", tool)
-        self.assertIn("reset answer 00\r\n", tool)
+        for name in ("write", "create13"):
+            with self.subTest(name):
+                tool = self.session.text(f"{name}.CRT")
+                self.assertNotIn("resets 000", tool)
+                self.assertIn("reset answer 00\r\n", tool)
+
+
+class DeepFolderTest(unittest.TestCase):
+    """A current directory deeper than DOS's 64 bytes, which DOSBox lets
+    cd reach: its answer has no NUL within them, and gridgen writes nowhere,
+    least of all into the folder that the first 64 bytes name. A folder of
+    62 characters, DOS's deepest, still works."""
+
+    NAMES = [f"D{i}234567" for i in range(1, 9)]
+    DEEPEST = "\\".join(NAMES[:7])  # 62 characters
+    TOO_DEEP = "\\".join(NAMES)  # 71
+    PREFIX = TOO_DEEP[:64]  # ...\\D7234567\\D: the folder a cut answer would name
+
+    @classmethod
+    def setUpClass(cls):
+        files = {folder.replace("\\", "/") + "/KEEP": b"" for folder in (cls.TOO_DEEP, cls.PREFIX)}
+        cls.session = Session(
+            ["cd \\" + cls.TOO_DEEP, "C:\\GRIDGEN.COM > C:\\DEEP.TXT"] + exit_code_lines("C:\\DEEP.COD") +
+            ["cd \\" + cls.DEEPEST, "C:\\GRIDGEN.COM > C:\\OK.TXT"] + exit_code_lines("C:\\OK.COD"),
+            files=files)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_too_deep_is_a_current_directory_that_cannot_be_read(self):
+        self.assertEqual(self.session.exit_code("DEEP.COD"), "255")
+        self.assertEqual(self.session.text("DEEP.TXT"),
+                         "\r\nDevice unavailable in module GRIDGEN  at address 0001:0020\r\n")
+        written = [os.path.join(root, name) for root, _, names in os.walk(self.session.c)
+                   for name in names if name == "DAILY.DAT"]
+        self.assertEqual(written, [os.path.join(self.session.c, self.DEEPEST.replace("\\", "/"), "DAILY.DAT")])
+
+    def test_deepest_folder_of_dos_works(self):
+        self.assertEqual(self.session.exit_code("OK.COD"), "0")
+        self.assertEqual(self.session.text("OK.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        with open(os.path.join(self.session.c, self.DEEPEST.replace("\\", "/"), "DAILY.DAT"), "rb") as f:
+            self.assertEqual(len(f.read()), 5487)
 
 
 if __name__ == "__main__":

@@ -63,8 +63,11 @@ extern volatile uint8_t hook_clock_seen;
 // hook_crit_handle unless that is FFFFh) INT 24h is called the way DOS
 // calls it, with hook_crit_ah, the drive in AL and hook_crit_code in DI.
 // Every disk reset (AH=0Dh) calls it too with a write-protect failure; the
-// handler's answers are kept.
+// handler's answers are kept. With hook_crit_returned set, that call
+// instead answers with hook_crit_code as its error code (carry set), as DOS
+// does when a driver reports the failure without INT 24h.
 extern volatile uint8_t hook_crit_function;
+extern volatile uint8_t hook_crit_returned;
 extern volatile uint16_t hook_crit_handle;
 extern volatile uint8_t hook_crit_ah;
 extern volatile uint16_t hook_crit_code;

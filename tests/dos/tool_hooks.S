@@ -65,7 +65,17 @@ hook_int21:
         cmpw    %cs:hook_crit_handle, %bx
         jne     chain
 3:      movb    $1, %cs:hook_crit_raised
+        cmpb    $0, %cs:hook_crit_returned
+        jne     4f
         RAISE_CRITICAL %cs:hook_crit_ah, %cs:hook_crit_code, device_header, hook_crit_answer
+        jmp     chain
+        // The call answers with the code as its error: carry set, AX.
+4:      movw    %cs:hook_crit_code, %ax
+        pushw   %bp
+        movw    %sp, %bp
+        orw     $1, 6(%bp)
+        popw    %bp
+        iret
 chain:
         ljmp    *%cs:previous_int21
 
@@ -95,7 +105,7 @@ exec_program:
         .section .data
         .globl  previous_int21, hook_clock_wanted, hook_clock_cx, hook_clock_dx, hook_clock_seen
         .globl  hook_crit_function, hook_crit_handle, hook_crit_ah, hook_crit_code
-        .globl  hook_crit_attribute, hook_crit_raised, hook_crit_answer, hook_reset_calls, hook_reset_answer
+        .globl  hook_crit_returned, hook_crit_attribute, hook_crit_raised, hook_crit_answer, hook_reset_calls, hook_reset_answer
         .balign 4
 previous_int21:         .long 0
 exec_saved_sp:          .long 0
@@ -108,6 +118,7 @@ hook_clock_seen:        .byte 0
 hook_crit_function:     .byte 0
 hook_crit_ah:           .byte 0
 hook_crit_raised:       .byte 0
+hook_crit_returned:     .byte 0
 hook_crit_answer:       .byte 0xFF
 hook_reset_calls:       .byte 0
 hook_reset_answer:      .byte 0xFF

@@ -12,7 +12,18 @@ using dos::Registers;
 
 constexpr uint16_t BIOS_DATA = 0x0040;
 constexpr uint8_t CLEAR_ATTRIBUTE = 0x07;  // light grey on black
+// DOS's answer to get-current-directory fills at most 64 bytes, its NUL
+// included; an emulator can be made to give more, so the call gets room
+// for that as well.
 constexpr size_t DOS_DIRECTORY_SIZE = 64;
+constexpr size_t DIRECTORY_ROOM = 256;
+// DOS 3 and later can answer a disk or device failure with an error code
+// from the call itself instead of through INT 24h (DOSBox-X's
+// write-protected drive, some drivers): codes 13h to 1Fh are the critical
+// errors 00h to 0Ch.
+constexpr uint16_t FIRST_CRITICAL_CODE = 0x13;
+constexpr uint16_t LAST_CRITICAL_CODE = 0x1F;
+constexpr uint16_t NO_HANDLE = 0xFFFF;
 // The interrupts the program takes over while it runs: divide error,
 // overflow, Ctrl-C, critical error.
 constexpr uint8_t TAKEN_VECTORS[] = {0x00, 0x04, 0x23, 0x24};
@@ -24,9 +35,20 @@ Registers dos_call(uint16_t ax) {
     return r;
 }
 
+// Whether the handle is a character device, as its device information says.
+bool character_device(uint16_t handle) {
+    if (handle == NO_HANDLE) return false;
+    Registers r = dos::registers(0x4400);
+    r.ebx = handle;
+    dos::dos_call(r);
+    return !r.carry() && (r.dx() & 0x80u) != 0;
+}
+
 // A file call, guarded: a disk or device failure inside it comes back as a
-// critical error, never as DOS's abort/retry question.
-DosResult file_call(Registers& r) {
+// critical error, never as DOS's abort/retry question, whether DOS raises
+// INT 24h or answers with the failure's error code. handle is the one the
+// call works on, if any.
+DosResult file_call(Registers& r, uint16_t handle = NO_HANDLE) {
     DosResult result;
     if (interrupt_0x21_guarded(&r) != 0) {
         result.critical.raised = true;
@@ -35,6 +57,10 @@ DosResult file_call(Registers& r) {
         // block device, or a character device (bit 15 of its attribute).
         const bool character = (critical_ax & 0x8000u) != 0 && (critical_attribute & 0x8000u) != 0;
         result.critical.disk = !character;
+    } else if (r.carry() && r.ax() >= FIRST_CRITICAL_CODE && r.ax() <= LAST_CRITICAL_CODE) {
+        result.critical.raised = true;
+        result.critical.code = static_cast<uint8_t>(r.ax() - FIRST_CRITICAL_CODE);
+        result.critical.disk = !character_device(handle);
     } else if (r.carry()) {
         result.error = r.ax();
     }
@@ -188,12 +214,20 @@ public:
     }
 
     DosResult current_directory(int drive, char* path, size_t capacity) override {
-        char directory[DOS_DIRECTORY_SIZE] = {};
+        char directory[DIRECTORY_ROOM] = {};
         Registers r = dos::registers(0x4700);
         r.edx = static_cast<uint32_t>(drive + 1);
         r.esi = dos::offset_of(directory);
         DosResult result = file_call(r);
         if (!result.ok()) return result;
+        // An answer without its NUL inside DOS's 64 bytes names no folder
+        // that DOS can reach: no prefix of it is taken for the path.
+        size_t length = 0;
+        while (length < DOS_DIRECTORY_SIZE && directory[length] != '\0') ++length;
+        if (length == DOS_DIRECTORY_SIZE) {
+            result.error = DOS_PATH_NOT_FOUND;
+            return result;
+        }
         size_t n = 0;
         auto put = [&](char c) {
             if (n + 1 < capacity) path[n] = c;
@@ -202,7 +236,7 @@ public:
         put(static_cast<char>('A' + drive));
         put(':');
         put('\\');
-        for (size_t i = 0; i < sizeof directory && directory[i] != '\0'; ++i) put(directory[i]);
+        for (size_t i = 0; i < length; ++i) put(directory[i]);
         if (directory[0] != '\0') put('\\');
         if (n + 1 > capacity) {
             result.error = DOS_PATH_NOT_FOUND;
@@ -234,7 +268,7 @@ public:
         r.ebx = static_cast<uint16_t>(handle);
         r.ecx = static_cast<uint16_t>(count);
         r.edx = dos::offset_of(data);
-        const DosResult result = file_call(r);
+        const DosResult result = file_call(r, static_cast<uint16_t>(handle));
         written = result.ok() ? r.ax() : 0;
         return result;
     }
@@ -242,7 +276,7 @@ public:
     DosResult close_file(FileHandle handle) override {
         Registers r = dos::registers(0x3E00);
         r.ebx = static_cast<uint16_t>(handle);
-        return file_call(r);
+        return file_call(r, static_cast<uint16_t>(handle));
     }
 
     uint8_t extended_error() override {
