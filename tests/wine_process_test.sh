@@ -228,14 +228,17 @@ case $case_name in
     ;;
   folder_names)
     # Names beyond the ANSI code page, alone and beside the folder whose
-    # name their best-fit ANSI form gives: that one's DAILY.DAT stays as it
-    # was.
+    # name their best-fit ANSI form gives (Ōsaka: Osaka), whose DAILY.DAT
+    # stays as it was. Cyrillic, Greek and Japanese letters come out of that
+    # form as "?", which no folder name holds.
     month=$(digest "$reference/month-12-34-56.78.dat")
-    for name in Ōsaka:Osaka Čas:Cas Часы: Ελλάδα: 日本語: 'Łódź Straße:Lodz Strasse'; do
+    n=0
+    for name in Ōsaka:Osaka Čas:Cas Часы: Ελλάδα: 日本語: 'Łódź Straße:Lódz Straße'; do
       folder=${name%%:*} look_alike=${name#*:}
       for beside in alone with; do
         [[ $beside == with && -z $look_alike ]] && continue
-        dir=$work/$beside-$folder
+        n=$((n + 1))
+        dir=$work/$beside-$n
         mkdir -p "$dir/$folder"
         if [[ $beside == with ]]; then
           mkdir "$dir/$look_alike"
@@ -244,7 +247,7 @@ case $case_name in
         run_in "$dir/$folder" 12:34:56.78 "$dir/out.txt"
         check "exit code in $folder ($beside)" 0 "$?"
         check "month in $folder ($beside)" "$month" "$(digest "$dir/$folder/DAILY.DAT")"
-        [[ $beside == with ]] && check "$look_alike untouched" "not this one" "$(cat "$dir/$look_alike/DAILY.DAT")"
+        [[ $beside == with ]] && check "$look_alike untouched" "not this one" "$(head -c 40 "$dir/$look_alike/DAILY.DAT")"
       done
     done
     ;;
