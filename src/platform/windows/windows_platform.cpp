@@ -71,6 +71,12 @@ constexpr int FIRST_FILE_HANDLE = 5;
 // the form without a length limit.
 constexpr DWORD WIDE_CAPACITY = 32768 + 8;
 
+// A path on its way to or from the system, and an environment value of up
+// to 32767 units in a code page of up to three bytes each: zeroed data,
+// which takes no room in the program file.
+wchar_t wide_[WIDE_CAPACITY];
+char environment_value_[3 * 32768];
+
 bool is_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
 // Which file a handle is: the same volume and the same index are the same
@@ -462,10 +468,7 @@ private:
     HANDLE files_[HANDLE_COUNT] = {};
     uint8_t extended_error_ = 0;
     bool standard_is_output_[3] = {};
-    wchar_t wide_[WIDE_CAPACITY] = {};
     const wchar_t* environment_ = nullptr;
-    // A value of up to 32767 units, in a code page of up to three bytes each.
-    char environment_value_[3 * 32768] = {};
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
     bool screen_loaded_ = false;
