@@ -225,6 +225,9 @@ case $case_name in
       awk '/DLL Name:/ { dll = 1; next } dll && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
     check "import table read" yes "$(grep -qx CreateFileW <<<"$imports" && echo yes)"
     check "ANSI calls" "" "$(grep -E 'A$|^GetEnvironmentStrings$' <<<"$imports" | grep -vx GetStartupInfoA)"
+    # Without its manifest saying so, Windows starts no program in a folder
+    # past 260 characters.
+    check "manifest for long paths" 1 "$(strings "$exe" | grep -c '<ws2:longPathAware>true</ws2:longPathAware>')"
     ;;
   folder_names)
     # Names beyond the ANSI code page, alone and beside the folder whose
