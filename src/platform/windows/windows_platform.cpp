@@ -74,8 +74,8 @@ constexpr DWORD WIDE_CAPACITY = 32768 + 8;
 // A path on its way to or from the system, and an environment value of up
 // to 32767 units in a code page of up to three bytes each: zeroed data,
 // which takes no room in the program file.
-wchar_t wide_[WIDE_CAPACITY];
-char environment_value_[3 * 32768];
+wchar_t wide_path[WIDE_CAPACITY];
+char environment_value[3 * 32768];
 
 bool is_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
@@ -183,10 +183,10 @@ public:
                 const UINT code_page =
                     GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ? GetConsoleOutputCP() : CP_ACP;
                 const int size = WideCharToMultiByte(code_page, 0, entry + prefix.size,
-                                                     static_cast<int>(length - prefix.size), environment_value_,
-                                                     sizeof environment_value_ - 1, nullptr, nullptr);
-                environment_value_[size > 0 ? size : 0] = '\0';
-                return environment_value_;
+                                                     static_cast<int>(length - prefix.size), environment_value,
+                                                     sizeof environment_value - 1, nullptr, nullptr);
+                environment_value[size > 0 ? size : 0] = '\0';
+                return environment_value;
             }
             entry += length + 1;
         }
@@ -233,7 +233,7 @@ public:
 
     int current_drive() override {
         const DWORD length = read_current_directory();
-        const wchar_t* path = wide_;
+        const wchar_t* path = wide_path;
         // A drive path in the form without a length limit: \\?\C:\...
         if (length >= 6 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\') path += 4;
         if (length >= 2 && path[1] == L':') {
@@ -256,7 +256,7 @@ public:
         if (length == 0) return fail(GetLastError(), true);
         // Room is kept for the separator.
         if (capacity < 3) return fail(ERROR_FILENAME_EXCED_RANGE, true);
-        const size_t size = windows_paths::to_utf8(wide_, length, path, capacity - 1);
+        const size_t size = windows_paths::to_utf8(wide_path, length, path, capacity - 1);
         if (size >= capacity - 1) return fail(ERROR_FILENAME_EXCED_RANGE, true);
         if (path[size - 1] != '\\') {
             path[size] = '\\';
@@ -400,10 +400,10 @@ private:
         return failure_result(mapping, disk);
     }
 
-    // The current directory in wide_; its length, or 0 with the last error
+    // The current directory in wide_path; its length, or 0 with the last error
     // set when it cannot be read.
     DWORD read_current_directory() {
-        const DWORD length = GetCurrentDirectoryW(WIDE_CAPACITY, wide_);
+        const DWORD length = GetCurrentDirectoryW(WIDE_CAPACITY, wide_path);
         if (length >= WIDE_CAPACITY) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return 0;
@@ -411,14 +411,14 @@ private:
         return length;
     }
 
-    // Whether standard output or error is the file named in wide_; each one
+    // Whether standard output or error is the file named in wide_path; each one
     // that is gets nothing more. The file is asked for its attributes only,
     // which no sharing rule refuses.
     bool standard_output_is_file() {
         const FileIdentity standard[3] = {{}, identity_of(native(STDOUT_HANDLE)), identity_of(native(STDERR_HANDLE))};
         const bool any = standard[STDOUT_HANDLE].known || standard[STDERR_HANDLE].known;
         if (!any) return false;
-        const HANDLE file = CreateFileW(wide_, FILE_READ_ATTRIBUTES,
+        const HANDLE file = CreateFileW(wide_path, FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
@@ -436,16 +436,16 @@ private:
         int slot = FIRST_FILE_HANDLE;
         while (slot < HANDLE_COUNT && files_[slot] != nullptr) ++slot;
         if (slot == HANDLE_COUNT) return fail(ERROR_TOO_MANY_OPEN_FILES, true);
-        if (!windows_paths::to_long_form(path, wide_, WIDE_CAPACITY)) return fail(ERROR_INVALID_NAME, true);
+        if (!windows_paths::to_long_form(path, wide_path, WIDE_CAPACITY)) return fail(ERROR_INVALID_NAME, true);
         // A read-only file is never opened for writing, as under DOS. Windows
         // refuses it to an administrator too; Wine lets root through.
-        const DWORD attributes = GetFileAttributesW(wide_);
+        const DWORD attributes = GetFileAttributesW(wide_path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return fail(ERROR_ACCESS_DENIED, true);
         }
         const HANDLE file =
-            CreateFileW(wide_, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileW(wide_path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
