@@ -227,7 +227,7 @@ case $case_name in
     check "ANSI calls" "" "$(grep -E 'A$|^GetEnvironmentStrings$' <<<"$imports" | grep -vx GetStartupInfoA)"
     # Without its manifest saying so, Windows starts no program in a folder
     # past 260 characters.
-    check "manifest for long paths" 1 "$(strings "$exe" | grep -c '<ws2:longPathAware>true</ws2:longPathAware>')"
+    check "manifest for long paths" 1 "$(grep -a -c '<ws2:longPathAware>true</ws2:longPathAware>' "$exe")"
     ;;
   folder_names)
     # Names beyond the ANSI code page, alone and beside the folder whose
