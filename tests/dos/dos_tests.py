@@ -431,7 +431,7 @@ class DeepFolderTest(unittest.TestCase):
     """A current directory deeper than DOS's 64 bytes, which DOSBox lets
     cd reach: its answer has no NUL within them, and gridgen writes nowhere,
     least of all into the folder that the first 64 bytes name. A folder of
-    62 characters, DOS's deepest, still works."""
+    62 characters, within DOS's limit, still works."""
 
     NAMES = [f"D{i}234567" for i in range(1, 9)]
     DEEPEST = "\\".join(NAMES[:7])  # 62 characters
