@@ -36,16 +36,6 @@ bool load();
 // The size the description gives; false when it gives none.
 bool described_size(int& row_count, int& column_count);
 
-// Whether format takes only numeric parameters, at most parameter_count of
-// them, and is well formed throughout: a string parameter (%s) or the length
-// of one (%l) is refused.
-bool numeric_format(const char* format, int parameter_count);
-
-// The text of a numeric format for the parameters p1 and p2, in out of
-// capacity bytes, NUL-terminated; false when it does not fit. format has
-// passed numeric_format.
-bool format_sequence(const char* format, int p1, int p2, char* out, size_t capacity);
-
 // Each sends the terminal's control sequence to out.
 void put_cursor(Output& out, int row, int column);
 void put_clear_line(Output& out);
