@@ -32,7 +32,25 @@ bool emulated() { return std::string(GRIDGEN_EMULATOR).find_first_not_of(' ') !=
     do {                                                                                     \
         if (emulated()) GTEST_SKIP() << "strace would see the emulator, not the program";    \
         if (sanitized()) GTEST_SKIP() << "the sanitizers make system calls of their own";    \
+        if (!private_mounts_possible()) GTEST_SKIP() << "no mount namespace of our own here";  \
     } while (false)
+
+// strace counts a call from the start of the process, the preloaded clock's
+// calls included, and those depend on what the clock library finds in
+// /dev/shm (what earlier processes left there, under their process numbers).
+// Each run gets an empty /dev/shm of its own, so that every run makes the
+// same calls as the one traced.
+std::vector<std::string> under_strace(std::vector<std::string> strace_arguments) {
+    std::vector<std::string> prefix{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                    "mount -t tmpfs gridgen-shm /dev/shm && exec \"$@\"", "sh", "strace", "-qq"};
+    prefix.insert(prefix.end(), strace_arguments.begin(), strace_arguments.end());
+    return prefix;
+}
+
+bool private_mounts_possible() {
+    return process::shell("unshare --mount --propagation private sh -c 'mount -t tmpfs t /dev/shm && echo yes' "
+                          "2>/dev/null") == "yes\n";
+}
 
 struct Call {
     std::string name;
@@ -65,7 +83,7 @@ std::string traced_run(const TempDir& dir, const std::string& old_content) {
     process::write_file(dir.file("DAILY.DAT"), old_content);
     Options options;
     options.directory = dir.path();
-    options.prefix = {"strace", "-qq", "-o", dir.file("trace")};
+    options.prefix = under_strace({"-o", dir.file("trace")});
     const process::Outcome outcome = process::run_gridgen(options);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), MONTH);
@@ -109,8 +127,9 @@ TEST(SystemCallFaults, EachCallOfARunFailingInEachWay) {
             Options options;
             options.directory = dir.path();
             options.standard_error = dir.file("stderr");
-            options.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name,
-                              "-e", "inject=" + call.name + ":error=" + way + ":when=" + std::to_string(call.occurrence)};
+            options.prefix = under_strace({"-o", "/dev/null", "-e", "trace=" + call.name, "-e",
+                                           "inject=" + call.name + ":error=" + way + ":when=" +
+                                               std::to_string(call.occurrence)});
             const process::Outcome outcome = process::run_gridgen(options);
             const std::string file = process::read_file(dir.file("DAILY.DAT"));
             const std::string error_output = process::read_file(dir.file("stderr"));
@@ -162,8 +181,8 @@ std::string run_failing(const TempDir& dir, const std::string& call, const std::
                         process::Outcome& outcome) {
     Options options;
     options.directory = dir.path();
-    options.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
-                      "-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(occurrence)};
+    options.prefix = under_strace({"-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                   "inject=" + call + ":error=" + error + ":when=" + std::to_string(occurrence)});
     outcome = process::run_gridgen(options);
     return process::read_file(dir.file("DAILY.DAT"));
 }
