@@ -47,7 +47,7 @@ if(GRIDGEN_TESTS)
   find_program(DOSBOX dosbox REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # One DOSBox session for each group of checks.
-  foreach(group MonthTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest)
+  foreach(group MonthTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest HelpTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} ${group})
   endforeach()

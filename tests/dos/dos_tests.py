@@ -414,6 +414,38 @@ class CriticalErrorTest(unittest.TestCase):
         self.assertIn("reset answer 00\r\n", tool)
 
 
+
+class HelpTest(unittest.TestCase):
+    """GRIDGEN /? alone shows its usage and leaves the month there alone;
+    with anything beside it, or any other switch, the month is written."""
+
+    OLD = b"an old month\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        batch = ["GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD") + ["copy DAILY.DAT KEPT.DAT > NUL"]
+        batch += ["GRIDGEN.COM /? x > X.TXT"] + exit_code_lines("X.COD")
+        cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_usage_alone_keeps_the_month(self):
+        self.assertEqual(self.session.exit_code("HELP.COD"), "0")
+        text = self.session.read("HELP.TXT")
+        self.assertTrue(text.startswith(b"GRIDGEN 1.0.0:"), text)
+        self.assertIn(b"DAILY.DAT in the current directory", text)
+        self.assertIn(b"README.TXT", text)
+        self.assertTrue(text.endswith(b"\r\n"))
+        self.assertEqual(text.count(b"\n"), text.count(b"\r\n"))
+        self.assertEqual(self.session.read("KEPT.DAT"), self.OLD)
+
+    def test_anything_beside_it_is_ignored(self):
+        self.assertEqual(self.session.exit_code("X.COD"), "0")
+        self.assertEqual(self.session.text("X.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
+
 if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
