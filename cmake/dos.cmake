@@ -30,6 +30,7 @@ function(dos_program target com_name)
 endfunction()
 
 dos_program(gridgen_dos GRIDGEN.COM src/dos_main.cpp ${GRIDGEN_CORE_SOURCES} ${DOS_BACKEND_SOURCES})
+include(cmake/Packaging.cmake)
 
 if(GRIDGEN_TESTS)
   add_library(gridgen_dos_tool STATIC tests/dos/tool.cpp tests/dos/tool_hooks.S)
@@ -48,7 +49,7 @@ if(GRIDGEN_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # One DOSBox session for each group of checks.
   foreach(group MonthTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest
-                DeepFolderTest)
+                DeepFolderTest HelpTest ReleaseZipTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} ${group})
   endforeach()

@@ -2,7 +2,7 @@
 #include "platform/native_platform.h"
 #include "runtime/program.h"
 
-int main() {
-    platform::install_host(platform::native_platform());
+int main(int argc, char** argv) {
+    platform::install_host(platform::native_platform(argc, argv));
     runtime::start_program(generator::generate_daily_file);
 }

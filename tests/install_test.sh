@@ -76,7 +76,8 @@ check_manual() {
 # cmake --install into a prefix.
 prefix=$scratch/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for file in bin/gridgen share/man/man1/gridgen.1 share/doc/gridgen/README.md share/doc/gridgen/copyright; do
+for file in bin/gridgen share/man/man1/gridgen.1 share/doc/gridgen/README.md share/doc/gridgen/copyright \
+            share/doc/gridgen/LICENSE; do
   [[ -f $prefix/$file ]] || fail "cmake --install did not put $file"
 done
 [[ -x $prefix/bin/gridgen ]] && [[ $(run_at_reading "$prefix/bin/gridgen") == "$expected" ]] ||
@@ -95,16 +96,23 @@ dpkg-deb -x "$package" "$root"
 [[ $(dpkg-deb -f "$package" Depends) == *libc6* ]] || fail "the package's dependencies lack libc6"
 [[ $(run_at_reading "$root/usr/bin/gridgen") == "$expected" ]] ||
   fail "the packaged gridgen does not write the month of $clock"
-for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/README.md usr/share/doc/gridgen/changelog.gz \
-            usr/share/man/man1/gridgen.1.gz; do
+for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/LICENSE usr/share/doc/gridgen/README.md.gz \
+            usr/share/doc/gridgen/changelog.gz usr/share/man/man1/gridgen.1.gz; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
-[[ ! -e $root/usr/share/man/man1/gridgen.1 ]] || fail "the package carries the manual uncompressed"
-# gzip -n: no file name (flag bit 3) and no time stamp (bytes 4 to 7) in the header.
-for file in "$root"/usr/share/man/man1/gridgen.1.gz "$root"/usr/share/doc/gridgen/changelog.gz; do
-  header=$(od -An -tx1 -N8 "$file" | tr -d ' \n')
-  [[ ${header:0:6} == 1f8b08 && $(( 0x${header:6:2} & 8 )) -eq 0 && ${header:8:8} == 00000000 ]] ||
-    fail "$file is not compressed with gzip -n"
+for file in usr/share/man/man1/gridgen.1 usr/share/doc/gridgen/README.md; do
+  [[ ! -e $root/$file ]] || fail "the package carries /$file uncompressed"
+done
+cmp -s "$source_dir/LICENSE" "$root/usr/share/doc/gridgen/LICENSE" || fail "the package's LICENSE is not the licence"
+# gzip -9n: no file name (flag bit 3) and no time stamp (bytes 4 to 7) in the
+# header, the best compression (2 in byte 8); and the text itself inside.
+for file in man/gridgen.1:usr/share/man/man1/gridgen.1.gz packaging/changelog:usr/share/doc/gridgen/changelog.gz \
+            README.md:usr/share/doc/gridgen/README.md.gz; do
+  packed=$root/${file#*:}
+  header=$(od -An -tx1 -N9 "$packed" | tr -d ' \n')
+  [[ ${header:0:6} == 1f8b08 && $(( 0x${header:6:2} & 8 )) -eq 0 && ${header:8:8} == 00000000 && ${header:16:2} == 02 ]] ||
+    fail "$packed is not compressed with gzip -9n"
+  zcat "$packed" | cmp -s - "$source_dir/${file%%:*}" || fail "$packed does not hold ${file%%:*}"
 done
 check_manual "$root/usr/share/man/man1/gridgen.1.gz"
 if command -v lintian >/dev/null; then

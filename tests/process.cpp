@@ -76,6 +76,7 @@ Child start_gridgen(const Options& options) {
     const std::vector<std::string> command =
         gridgen_command(program, options.fixed_clock ? options.clock : "", sanitizer, options.preload);
     argv.insert(argv.end(), command.begin(), command.end());
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
 
     int pipe_fds[2] = {-1, -1};
     const bool capture =

@@ -12,6 +12,7 @@ struct Options {
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
     std::vector<std::string> environment;           // added to the child's
     std::vector<std::string> prefix;                // a command to run gridgen under
+    std::vector<std::string> arguments;             // gridgen's own
     bool fixed_clock = true;                        // false: the real clock, no faketime
     std::string preload;                            // a library preloaded before faketime
     std::string standard_input = "/dev/null";

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,54 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     std::vector<std::string> line_writes;
     for (int day = 1; day <= 31; ++day) line_writes.push_back(day < 10 ? "30" : "31");
     EXPECT_EQ(output_writes, line_writes);
+}
+
+// --help and --version alone answer and leave the month of the folder as it
+// is; the same words among others, or anything else, are ignored.
+TEST(Process, HelpAndVersionAloneLeaveDailyDatAlone) {
+    struct Call {
+        std::vector<std::string> arguments;
+        const char* answer;  // how the output starts; nullptr: the month is written
+    };
+    const Call calls[] = {
+        {{"--help"}, "Usage: gridgen\n"},
+        {{"--version"}, "gridgen 1.0.0\n"},
+        {{"--help", "--version"}, nullptr},
+        {{"-h"}, nullptr},
+        {{"/?"}, nullptr},
+        {{"anything", "else"}, nullptr},
+    };
+    for (const Call& call : calls) {
+        const std::string what = testing::PrintToString(call.arguments);
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), "an old month\r\n");
+        Options options;
+        options.directory = dir.path();
+        options.arguments = call.arguments;
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 0) << what;
+        const std::string month = process::read_file(dir.file("DAILY.DAT"));
+        if (call.answer == nullptr) {
+            EXPECT_EQ(outcome.output, progress_lines()) << what;
+            EXPECT_EQ(month, testing_support::reference_month()) << what;
+            continue;
+        }
+        EXPECT_EQ(outcome.output.rfind(call.answer, 0), 0u) << what << outcome.output;
+        EXPECT_EQ(outcome.output.back(), '\n') << what;
+        EXPECT_EQ(outcome.output.find('\r'), std::string::npos) << what;
+        EXPECT_EQ(month, "an old month\r\n") << what;
+    }
+}
+
+// Help that cannot reach its reader is no success.
+TEST(Process, HelpToAFullDeviceEndsWith255) {
+    TempDir dir;
+    Options options;
+    options.directory = dir.path();
+    options.arguments = {"--help"};
+    options.standard_output = "/dev/full";
+    EXPECT_EQ(process::run_gridgen(options).exit_code, 255);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("DAILY.DAT")));
 }
 
 }  // namespace

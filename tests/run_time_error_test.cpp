@@ -446,4 +446,82 @@ TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
     EXPECT_EQ(without.files.at(DAILY).bytes, MONTH);
 }
 
+// Only a request alone, in the host's own form, is answered; every other
+// command line runs the month as before.
+TEST(StartUp, HelpRequestsAnswerWithoutTouchingTheMonth) {
+    using platform::HelpConvention;
+    enum Answer { run, usage, version };
+    struct Request {
+        HelpConvention convention;
+        std::vector<std::string> arguments;
+        Answer answer;
+    };
+    const Request cases[] = {
+        {HelpConvention::gnu, {"--help"}, usage},
+        {HelpConvention::gnu, {"--version"}, version},
+        {HelpConvention::gnu, {}, run},
+        {HelpConvention::gnu, {"--help", "x"}, run},
+        {HelpConvention::gnu, {"x", "--version"}, run},
+        {HelpConvention::gnu, {"-h"}, run},
+        {HelpConvention::gnu, {"--HELP"}, run},
+        {HelpConvention::gnu, {"--help "}, run},
+        {HelpConvention::gnu, {"/?"}, run},
+        {HelpConvention::gnu, {""}, run},
+        // The DOS tail as typed, the blank after the name included.
+        {HelpConvention::dos, {" /?"}, usage},
+        {HelpConvention::dos, {"/?"}, usage},
+        {HelpConvention::dos, {" \t/?  "}, usage},
+        {HelpConvention::dos, {" /? x"}, run},
+        {HelpConvention::dos, {" /h"}, run},
+        {HelpConvention::dos, {" //?"}, run},
+        {HelpConvention::dos, {" --help"}, run},
+        {HelpConvention::dos, {" --version"}, run},
+        {HelpConvention::dos, {"/?", "x"}, run},
+        {HelpConvention::dos, {" "}, run},
+    };
+    for (const Request& c : cases) {
+        std::string what = c.convention == HelpConvention::dos ? "dos:" : "gnu:";
+        for (const std::string& word : c.arguments) what += " [" + word + "]";
+        TestPlatform backend;
+        backend.convention = c.convention;
+        backend.arguments = c.arguments;
+        backend.files[DAILY].bytes = "old";
+        EXPECT_EQ(testing_support::run_program(backend), 0) << what;
+        const std::string& out = backend.standard_output;
+        if (c.answer == run) {
+            EXPECT_EQ(out, progress_lines()) << what;
+            EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH) << what;
+            continue;
+        }
+        EXPECT_EQ(backend.files.at(DAILY).bytes, "old") << what;
+        EXPECT_TRUE(backend.screen_rows.empty()) << what;
+        EXPECT_FALSE(backend.interrupts_ignored) << what;
+        // Every line ends as the host's text files do.
+        const std::string end = c.convention == HelpConvention::dos ? "\r\n" : "\n";
+        ASSERT_GE(out.size(), end.size()) << what;
+        EXPECT_EQ(out.substr(out.size() - end.size()), end) << what;
+        EXPECT_EQ(out.find('\r') == std::string::npos, c.convention == HelpConvention::gnu) << what;
+        if (c.answer == version) {
+            EXPECT_EQ(out.rfind("gridgen 1.0.0\n", 0), 0u) << out;
+            EXPECT_NE(out.find("Expat (MIT)"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.rfind(c.convention == HelpConvention::dos ? "GRIDGEN 1.0.0" : "Usage: gridgen\n", 0), 0u)
+                << out;
+            EXPECT_NE(out.find("DAILY.DAT in the current directory"), std::string::npos) << out;
+            EXPECT_NE(out.find(c.convention == HelpConvention::dos ? "README.TXT" : "man gridgen"), std::string::npos)
+                << out;
+        }
+    }
+}
+
+TEST(StartUp, HelpThatCannotBeWrittenEndsWith255) {
+    TestPlatform backend;
+    backend.arguments = {"--help"};
+    backend.faults[1] = Fault::error(platform::DOS_ACCESS_DENIED, 0x05);
+    EXPECT_EQ(testing_support::run_program(backend), 255);
+    EXPECT_EQ(backend.log.size(), 1u);
+    EXPECT_EQ(backend.log[0].rfind("write 1 ", 0), 0u);
+    EXPECT_EQ(backend.files.count(DAILY), 0u);
+}
+
 }  // namespace

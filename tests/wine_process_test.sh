@@ -128,6 +128,28 @@ case $case_name in
     (cd "$work/lower" && no87="hello" run_in . 12:34:56.78 out.txt)
     check "lower case ignored" "$(progress_lines | od -c)" "$(od -c <"$work/lower/out.txt")"
     ;;
+  help)
+    # /? alone answers and leaves the folder's month alone; with anything
+    # beside it, and --help (not Windows' way), the month is written.
+    mapfile -d '' command < <(gridgen_at 12:34:56.78)
+    for arguments in "/?" "/? x" "--help"; do
+      dir=$work/${arguments//[^a-z]/_}
+      mkdir "$dir"
+      printf 'an old month\r\n' >"$dir/DAILY.DAT"
+      read -r -a words <<<"$arguments"
+      (cd "$dir" && "${command[@]}" "${words[@]}" </dev/null >"$dir/out.txt" 2>/dev/null)
+      check "exit code of gridgen $arguments" 0 "$?"
+      if [[ $arguments == "/?" ]]; then
+        check "usage" "GRIDGEN 1.0.0:" "$(head -c 14 "$dir/out.txt")"
+        check "usage names the file" 1 "$(grep -c 'DAILY.DAT in the current directory' "$dir/out.txt")"
+        check "usage in CR LF lines" "$(wc -l <"$dir/out.txt")" "$(grep -c $'\r$' "$dir/out.txt")"
+        check "month untouched" "an old month" "$(tr -d '\r' <"$dir/DAILY.DAT")"
+      else
+        check "progress of gridgen $arguments" "$(progress_lines | od -c)" "$(od -c <"$dir/out.txt")"
+        check "month of gridgen $arguments" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$dir/DAILY.DAT")"
+      fi
+    done
+    ;;
   second_run)
     # The first run holds DAILY.DAT open while it waits to write its first
     # progress line into a full pipe; the second meets the sharing violation.

@@ -6,6 +6,7 @@
 
 namespace platform {
 
-Platform& native_platform();
+// The backend, given the arguments main was started with.
+Platform& native_platform(int argc, const char* const* argv);
 
 }  // namespace platform

@@ -110,6 +110,19 @@ struct DeviceInfo {
     bool console_output = false;
 };
 
+// How a user asks a program on the host for help: GNU's --help and
+// --version, or DOS's /?.
+enum class HelpConvention : uint8_t { gnu, dos };
+
+// The command line after the program's name. A host that splits it into
+// words (argv) hands over the words; DOS hands over its command tail as
+// typed, blanks and all, as the one word.
+struct CommandLine {
+    const char* const* words = nullptr;  // each NUL-terminated
+    int count = 0;
+    HelpConvention convention = HelpConvention::gnu;
+};
+
 // Size of a screen whose cursor can be placed; zero rows when there is none.
 struct ScreenSize {
     int rows = 0;
@@ -120,6 +133,7 @@ class Platform {
 public:
     // Process and clock.
     virtual DosVersion dos_version() = 0;
+    virtual CommandLine command_line() = 0;
     virtual TimeOfDay time_of_day() = 0;
     // The value of the first environment entry that starts with prefix
     // (compared exactly), NUL-terminated, or nullptr when there is none.

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "runtime/console.h"
 #include "runtime/file_output.h"
+#include "runtime/help.h"
 #include "runtime/messages.h"
 #include "runtime/random_source.h"
 #include "runtime/text_buffer.h"
@@ -100,6 +101,17 @@ void put_back() {
     platform::terminate_process(EXIT_CODE_FAILURE);
 }
 
+// A request for help is answered before anything is touched: no month, and
+// nothing changed that would need putting back. Help that did not reach its
+// reader is no success.
+void answer_help_request() {
+    const platform::CommandLine line = host().command_line();
+    const HelpRequest request = help_request(line);
+    if (request == HelpRequest::none) return;
+    const bool shown = write_to(platform::STDOUT_HANDLE, help_text(request, line.convention));
+    platform::terminate_process(shown ? EXIT_CODE_NORMAL : EXIT_CODE_FAILURE);
+}
+
 // Every variable of the program starts cleared, the random source in its
 // initial state, as when a fresh process is loaded.
 void clear_program_data() {
@@ -115,6 +127,7 @@ void clear_program_data() {
     const platform::DosVersion version = host().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
     if (version.major == 2 && version.minor < 10) report_start_up_failure();
+    answer_help_request();
 
     clear_program_data();
 

@@ -9,13 +9,16 @@ our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM).
 
   dos_tests.py BUILD_DIR [unittest arguments, e.g. a class name]
 """
+import email.utils
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCE_TABLE = os.path.join(SOURCE_DIR, "tests", "reference", "months.tsv")
@@ -464,6 +467,130 @@ class DeepFolderTest(unittest.TestCase):
         with open(os.path.join(self.session.c, self.DEEPEST.replace("\\", "/"), "DAILY.DAT"), "rb") as f:
             self.assertEqual(len(f.read()), 5487)
 
+
+
+class HelpTest(unittest.TestCase):
+    """GRIDGEN /? alone shows its usage and leaves the month there alone;
+    with anything beside it, or any other switch, the month is written."""
+
+    OLD = b"an old month\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        batch = ["GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD") + ["copy DAILY.DAT KEPT.DAT > NUL"]
+        batch += ["GRIDGEN.COM /? x > X.TXT"] + exit_code_lines("X.COD")
+        cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_usage_alone_keeps_the_month(self):
+        self.assertEqual(self.session.exit_code("HELP.COD"), "0")
+        text = self.session.read("HELP.TXT")
+        self.assertTrue(text.startswith(b"GRIDGEN 1.0.0:"), text)
+        self.assertIn(b"DAILY.DAT in the current directory", text)
+        self.assertIn(b"README.TXT", text)
+        self.assertTrue(text.endswith(b"\r\n"))
+        self.assertEqual(text.count(b"\n"), text.count(b"\r\n"))
+        self.assertEqual(self.session.read("KEPT.DAT"), self.OLD)
+
+    def test_anything_beside_it_is_ignored(self):
+        self.assertEqual(self.session.exit_code("X.COD"), "0")
+        self.assertEqual(self.session.text("X.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
+
+
+def project_version():
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
+        return re.search(r"project\(gridgen VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def release_date():
+    """The date of the latest entry of the change log, as YYYY-MM-DD."""
+    with open(os.path.join(SOURCE_DIR, "packaging", "changelog")) as f:
+        stamp = next(line for line in f if line.startswith(" -- ")).split("  ")[-1]
+    return email.utils.parsedate_to_datetime(stamp.strip()).strftime("%Y-%m-%d")
+
+
+class ReleaseZipTest(unittest.TestCase):
+    """The ZIP a DOS user gets, made by cpack and unpacked with a plain
+    unzip: FreeDOS's package layout, names in 8.3 upper case, plain ASCII
+    texts with CR LF, a package description FreeDOS's tools read, and the
+    unpacked BIN\\GRIDGEN.COM run from C:\\."""
+
+    NAMES = ["APPINFO/", "APPINFO/GRIDGEN.LSM", "BIN/", "BIN/GRIDGEN.COM", "DOC/", "DOC/GRIDGEN/",
+             "DOC/GRIDGEN/LICENSE.TXT", "DOC/GRIDGEN/README.TXT"]
+    TEXTS = ["APPINFO/GRIDGEN.LSM", "DOC/GRIDGEN/LICENSE.TXT", "DOC/GRIDGEN/README.TXT"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="gridgen-dos-zip-")
+        subprocess.run(["cpack", "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", cls.scratch],
+                       check=True, stdout=subprocess.DEVNULL)
+        cls.zip = os.path.join(cls.scratch, "GRIDGEN.zip")
+        unpacked = os.path.join(cls.scratch, "unpacked")
+        subprocess.run(["unzip", "-q", cls.zip, "-d", unpacked], check=True)
+        cls.files = {}
+        for parent, _, names in os.walk(unpacked):
+            for name in names:
+                path = os.path.join(parent, name)
+                with open(path, "rb") as f:
+                    cls.files[os.path.relpath(path, unpacked).replace(os.sep, "/")] = f.read()
+        batch = ["BIN\\GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD")
+        batch += ["BIN\\GRIDGEN.COM > OUT.TXT"] + exit_code_lines("OUT.COD")
+        cls.session = Session(batch, files=cls.files)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def test_freedos_layout_in_8_3_upper_case(self):
+        with zipfile.ZipFile(self.zip) as archive:
+            names = archive.namelist()
+        self.assertEqual(names, self.NAMES)
+        for name in names:
+            for part in name.rstrip("/").split("/"):
+                self.assertRegex(part, r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$", name)
+        with open(os.path.join(BUILD_DIR, "GRIDGEN.COM"), "rb") as f:
+            self.assertEqual(self.files["BIN/GRIDGEN.COM"], f.read())
+
+    def test_texts_are_plain_ascii_with_cr_lf(self):
+        for name in self.TEXTS:
+            with self.subTest(name):
+                text = self.files[name]
+                self.assertTrue(text.endswith(b"\r\n"))
+                self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line without CR LF")
+                self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), "a CR without LF")
+                self.assertRegex(text.replace(b"\r\n", b""), rb"^[ -~]*$")
+        readme = self.files["DOC/GRIDGEN/README.TXT"].decode("ascii")
+        for needed in ["386", "DOS 2.10 or later", "DAILY.DAT", "ERRORLEVEL", "255", "GRIDGEN /?",
+                       "Disk full in module GRIDGEN  at address 0001:0050", "Hit any key to return to system",
+                       "R6004", "LICENSE.TXT"]:
+            self.assertIn(needed, readme)
+        with open(os.path.join(SOURCE_DIR, "LICENSE"), "rb") as f:
+            self.assertEqual(self.files["DOC/GRIDGEN/LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
+
+    def test_package_description_fields(self):
+        lines = self.files["APPINFO/GRIDGEN.LSM"].decode("ascii").split("\r\n")
+        self.assertEqual(lines[0], "Begin3")
+        self.assertEqual(lines[-2:], ["End", ""])
+        fields = dict(re.match(r"^([A-Za-z-]+):\s+(\S.*)$", line).groups() for line in lines[1:-2])
+        self.assertEqual(fields["Title"], "gridgen")
+        self.assertEqual(fields["Version"], project_version())
+        self.assertEqual(fields["Entered-date"], release_date())
+        self.assertEqual(fields["Platforms"], "DOS")
+        for field in ["Description", "Keywords", "Author", "Maintained-by", "Copying-policy"]:
+            self.assertIn(field, fields)
+        self.assertLessEqual(len(fields["Description"]), 80)
+
+    def test_unpacked_program_runs(self):
+        self.assertEqual(self.session.exit_code("HELP.COD"), "0")
+        self.assertTrue(self.session.text("HELP.TXT").startswith(f"GRIDGEN {project_version()}:"))
+        self.assertEqual(self.session.exit_code("OUT.COD"), "0")
+        self.assertEqual(self.session.text("OUT.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
 
 if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(1))

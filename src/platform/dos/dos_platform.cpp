@@ -83,6 +83,21 @@ public:
         return {r.al(), r.ah()};
     }
 
+    // The command tail in the PSP: its length at 80h, the text from 81h,
+    // as typed after the program's name. Read at the start, before any
+    // call could use the same bytes as its transfer area.
+    CommandLine command_line() override {
+        const uint16_t psp = dos::own_segment();
+        const uint8_t length = dos::far_read8(psp, 0x80);
+        size_t n = 0;
+        while (n < length && n < sizeof tail_ - 1) {
+            tail_[n] = static_cast<char>(dos::far_read8(psp, static_cast<uint16_t>(0x81 + n)));
+            ++n;
+        }
+        tail_[n] = '\0';
+        return {&tail_word_, n > 0 ? 1 : 0, HelpConvention::dos};
+    }
+
     TimeOfDay time_of_day() override {
         const Registers r = dos_call(0x2C00);
         return {static_cast<uint8_t>(r.cx() >> 8), static_cast<uint8_t>(r.cx()),
@@ -410,6 +425,8 @@ private:
     }
 
     char environment_value_[128] = {};
+    char tail_[128] = {};  // the tail holds at most 127 characters
+    const char* tail_word_ = tail_;
     dos::Vector saved_vectors_[TAKEN_COUNT] = {};
     bool vectors_taken_ = false;
     uint8_t saved_break_ = 0;

@@ -411,6 +411,11 @@ Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& writte
 class PosixPlatform final : public Platform {
 public:
     DosVersion dos_version() override { return POSIX_DOS_VERSION; }
+    CommandLine command_line() override { return arguments_; }
+    // argv after the program's name; a user asks for help the GNU way.
+    void keep_arguments(int argc, const char* const* argv) {
+        if (argc > 1) arguments_ = {argv + 1, argc - 1, HelpConvention::gnu};
+    }
 
     TimeOfDay time_of_day() override {
         timespec now{};
@@ -776,6 +781,7 @@ private:
     }
     static PosixPlatform& posix_backend();
 
+    CommandLine arguments_{};
     uint8_t extended_error_ = 0;
     SavedSignal saved_signals_[STOP_COUNT];
     std::size_t saved_count_ = 0;
@@ -797,8 +803,9 @@ Platform& posix_platform() { return backend; }
 
 // The program's first call: the standard handles are made sure before
 // anything can take one of their numbers.
-Platform& native_platform() {
+Platform& native_platform(int argc, const char* const* argv) {
     open_standard_handles();
+    backend.keep_arguments(argc, argv);
     return posix_platform();
 }
 

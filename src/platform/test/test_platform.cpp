@@ -13,6 +13,12 @@ const char* TestPlatform::environment_entry(Text prefix) {
     return nullptr;
 }
 
+CommandLine TestPlatform::command_line() {
+    words_.clear();
+    for (const std::string& word : arguments) words_.push_back(word.c_str());
+    return {words_.data(), static_cast<int>(words_.size()), convention};
+}
+
 void TestPlatform::terminate(std::uint8_t code) {
     exit_code = code;
     throw Terminated{code, false};

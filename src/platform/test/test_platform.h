@@ -57,6 +57,8 @@ public:
     DosVersion version{3, 30};
     TimeOfDay clock{12, 34, 56, 78};
     std::map<std::string, std::string> environment;
+    std::vector<std::string> arguments;  // after the program's name
+    HelpConvention convention = HelpConvention::gnu;
     bool extended_float = HARDWARE_EXTENDED_FLOAT;
     bool stdout_console = false;
     bool stdin_console = false;
@@ -84,6 +86,7 @@ public:
     bool stop_pending = false;     // a stop request has arrived
 
     DosVersion dos_version() override { return version; }
+    CommandLine command_line() override;
     TimeOfDay time_of_day() override { return clock; }
     const char* environment_entry(Text prefix) override;
     bool has_extended_float() override { return extended_float; }
@@ -138,6 +141,7 @@ private:
     bool faulted(const std::string& what, DosResult& result, const Fault** fault = nullptr);
     DosResult error(std::uint16_t code, std::uint8_t extended);
 
+    std::vector<const char*> words_;
     std::map<FileHandle, OpenFile> handles_;
     FileHandle next_handle_ = 5;
     std::uint8_t extended_error_ = 0;

@@ -143,6 +143,12 @@ bool x87_rounds_to_64_bits() {
 class WindowsPlatform final : public Platform {
 public:
     DosVersion dos_version() override { return WINDOWS_DOS_VERSION; }
+    CommandLine command_line() override { return arguments_; }
+    // The C run time's split of the command line, after the program's name;
+    // a user asks for help the DOS way, with /?.
+    void keep_arguments(int argc, const char* const* argv) {
+        if (argc > 1) arguments_ = {argv + 1, argc - 1, HelpConvention::dos};
+    }
 
     // The local time, as GetLocalTime gives it, but from the clock's 100 ns
     // units with a microsecond added first: a clock set through binary
@@ -465,6 +471,7 @@ private:
         return {};
     }
 
+    CommandLine arguments_{nullptr, 0, HelpConvention::dos};
     HANDLE files_[HANDLE_COUNT] = {};
     uint8_t extended_error_ = 0;
     bool standard_is_output_[3] = {};
@@ -481,6 +488,9 @@ WindowsPlatform backend;
 
 Platform& windows_platform() { return backend; }
 
-Platform& native_platform() { return windows_platform(); }
+Platform& native_platform(int argc, const char* const* argv) {
+    backend.keep_arguments(argc, argv);
+    return windows_platform();
+}
 
 }  // namespace platform
