@@ -47,6 +47,8 @@ if(GRIDGEN_TESTS)
   enable_language(C)
   dos_program(dos_baseline BASELINE.COM bench/dos_baseline.c)
   set_target_properties(dos_baseline PROPERTIES LINKER_LANGUAGE CXX C_STANDARD 11 C_EXTENSIONS OFF)
+  dos_program(dos_timer TIMER.COM bench/dos_timer.cpp)
+  target_link_libraries(dos_timer PRIVATE gridgen_dos_tool)
 endif()
 
 if(GRIDGEN_TESTS)
