@@ -18,15 +18,17 @@ packageDir = path.resolve(packageDir);
 const TIMEOUT_MS = 150000;
 // Shown by the autoexec once the batch is over: DOSBox-X has no end of its
 // own to wait for, it stays at the prompt.
-const MARKER = "BATCH.END";
-const SHOWN_MARKER = "-- the batch is over --";
+const MARKER = "-- the batch is over --";
 
 function fail(code, message) {
   process.stderr.write(`dosbox_x.js: ${message}\n`);
   process.exit(code);
 }
-process.on("uncaughtException", (error) => fail(3, `emulator failed: ${error && error.stack || error}`));
-process.on("unhandledRejection", (error) => fail(3, `emulator failed: ${error && error.stack || error}`));
+let log = "";
+// The screen's text so far comes along, to show where the batch was.
+const failed = (error) => fail(3, `emulator failed: ${error && error.stack || error}\n${log}`);
+process.on("uncaughtException", failed);
+process.on("unhandledRejection", failed);
 
 function readFolder(dir, prefix = "") {
   const files = [];
@@ -54,28 +56,22 @@ async function main() {
   require(path.join(packageDir, "dist", "emulators.js"));
   const emulators = globalThis.emulators;
   emulators.pathPrefix = path.join(packageDir, "dist") + "/";
-  const autoexec = ["@echo off", "mount c .", "c:", `call ${batch}`, "c:", "cd \\", `echo ${MARKER}> ${MARKER}`, `echo ${SHOWN_MARKER}`];
+  const autoexec = ["@echo off", "mount c .", "c:", `call ${batch}`, "c:", `echo ${MARKER}`];
   const dosboxConf = fs.readFileSync(configFile, "latin1") + autoexec.join("\r\n") + "\r\n";
   const before = readFolder(folder);
   const ci = await emulators.dosboxXNode([...before, { dosboxConf, jsdosConf: { version: "8" } }]);
-  let log = "";
   let ended = false;
   ci.events().onStdout((text) => {
     log += text;
-    if (log.includes(SHOWN_MARKER)) ended = true;
+    if (log.includes(MARKER)) ended = true;
   });
   const deadline = Date.now() + TIMEOUT_MS;
-  const poll = process.env.DOSBOX_X_POLL === "1";
-  let files = [];
-  for (;;) {
-    if (poll) files = treeFiles(await ci.fsTree());
-    if (poll ? files.includes(MARKER) : ended) break;
+  while (!ended) {
     if (Date.now() > deadline) fail(2, `the batch did not end in ${TIMEOUT_MS / 1000} s:\n${log}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  if (!poll) files = treeFiles(await ci.fsTree());
+  const files = treeFiles(await ci.fsTree());
   for (const name of files) {
-    if (name === MARKER) continue;
     const target = path.join(folder, ...name.split("/"));
     fs.mkdirSync(path.dirname(target), { recursive: true });
     fs.writeFileSync(target, await ci.fsReadFile(name));
