@@ -74,7 +74,7 @@ if(GRIDGEN_TESTS)
   add_custom_target(dos_dosbox_x ALL DEPENDS ${DOS_NPM_DIR}/node_modules/emulators/package.json)
   # One emulator session for each group of checks; the floppy images and
   # the pipe only DOSBox-X can show.
-  foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest)
+  foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ${group})
     add_test(NAME dosbox_x_${group}

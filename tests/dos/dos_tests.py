@@ -330,6 +330,33 @@ class RedirectedOutputTest(unittest.TestCase):
         self.assertTrue(all(set(row) == {"#"} for row in rows[:24]), rows[:24])
 
 
+class LeftBehindTest(unittest.TestCase):
+    """What a run could leave behind for the programs after it, dumped by
+    STATE.COM: every interrupt vector, the memory blocks, the shell's
+    program segment prefix (saved vectors, handle table) and the BIOS's
+    keyboard fields are as the plain C program (BASELINE.COM) left them,
+    after a redirected run and after one at the console."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(["BASELINE.COM > B.OUT", "STATE.COM BEFORE.TXT", "GRIDGEN.COM > G.OUT",
+                               "STATE.COM AFTER.TXT", "GRIDGEN.COM", "STATE.COM CONSOLE.TXT"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_nothing_left_behind(self):
+        before = self.session.text("BEFORE.TXT")
+        self.assertIn("vector FF ", before)
+        self.assertIn("type Z", before)
+        self.assertEqual(self.session.text("AFTER.TXT"), before)
+        # The run at the console moved the cursor, as it must.
+        def without_video(dump):
+            return [line for line in dump.split("\r\n") if not line.startswith("video ")]
+        self.assertEqual(without_video(self.session.text("CONSOLE.TXT")), without_video(before))
+
+
 class ReadOnlyDriveTest(unittest.TestCase):
     """The current directory on a CD-ROM drive, which refuses writes."""
 
