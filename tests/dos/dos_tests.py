@@ -7,7 +7,7 @@ longer old month, write-protected) and a pipe.
 
 Each test class runs one emulator session over a batch file and then reads
 what the session left: DAILY.DAT, files the batch wrote, and the dumps of
-our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM, READER.COM).
+our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM).
 
   dos_tests.py BUILD_DIR dosbox|dosbox-x [unittest arguments, e.g. a class name]
 
@@ -558,8 +558,7 @@ class Floppy:
 class FloppyTest(unittest.TestCase):
     """DOSBox-X only: gridgen on FAT floppy images, whose file system
     DOSBox-X models as DOS does: a floppy with two clusters (2,048 bytes)
-    left, one holding a longer old month, and two mounted write-protected,
-    one with an old month and one without."""
+    left, one holding a longer old month, and one mounted write-protected."""
 
     OLD = b"an old month, longer than a new one\r\n" * 250
     FREE = 2048
@@ -569,8 +568,11 @@ class FloppyTest(unittest.TestCase):
         ("FULL", False, False),
         ("OLD", False, True),
         ("WP", True, False),
-        ("WPOLD", True, True),
     ]
+    # No write-protected floppy with an old month: DOSBox-X opens the old
+    # file there for writing and answers every write, the cut included, as
+    # done without making it, so no run can see the protection. The write
+    # that meets a write-protected disk is CriticalErrorTest's "write".
     READING = "18:12:16.00"
 
     @classmethod
@@ -632,11 +634,6 @@ class FloppyTest(unittest.TestCase):
         self.assertEqual(self.session.text("WP.OUT"), self.report("Permission denied", "0020"))
         self.assertNotIn("DAILY.DAT", self.images["WP"].names())
 
-    def test_write_protected_floppy_keeps_the_old_month(self):
-        # DOSBox-X opens the old file for writing and takes the writes as
-        # done without making them, so the run cannot see the protection
-        # here; what counts is that the old month is still there.
-        self.assertEqual(self.images["WPOLD"].read("DAILY.DAT"), self.OLD)
 
 
 class PipeTest(unittest.TestCase):
