@@ -117,9 +117,9 @@ class Session:
                        self.c, config]
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.root)
         # DOSBox-X in WebAssembly now and then aborts while it closes the
-        # files of a program that wrote to a redirected standard output;
-        # the plainest programs of a few INT 21h calls meet it too, so the
-        # session is run again from the same files.
+        # files of a program that ends after writing to a standard output
+        # redirected to a file; a program of a few INT 21h writes meets it
+        # as often as gridgen, so the session is run again from its files.
         saved = os.path.join(self.root, "saved")
         shutil.copytree(self.c, saved)
         for attempt in range(EMULATOR_ABORT_RETRIES + 1):
