@@ -56,7 +56,8 @@ if(GRIDGEN_TESTS)
   find_program(DOSBOX dosbox REQUIRED)
   find_program(NODE node REQUIRED)
   find_program(NPM npm REQUIRED)
-  find_program(MFORMAT mformat REQUIRED)
+  find_program(MCOPY mcopy REQUIRED)
+  find_program(MKFS_FAT mkfs.fat PATHS /usr/sbin /sbin REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # DOSBox-X: the npm package "emulators" at the version the lock file
   # pins, installed into the build tree.

@@ -525,10 +525,12 @@ class Floppy:
     """A 360 KB FAT floppy image, made by dosfstools and read by mtools."""
 
     ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    # In /usr/sbin, which a user's PATH may lack.
+    MKFS = shutil.which("mkfs.fat", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin") or "mkfs.fat"
 
     def __init__(self, path, files=None):
         self.path = path
-        subprocess.run(["mkfs.fat", "-C", path, "360"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([self.MKFS, "-C", path, "360"], check=True, stdout=subprocess.DEVNULL)
         self.add(files or {})
 
     def add(self, files):
