@@ -559,15 +559,18 @@ class Floppy:
 
 class FloppyTest(unittest.TestCase):
     """DOSBox-X only: gridgen on FAT floppy images, whose file system
-    DOSBox-X models as DOS does: a floppy with two clusters (2,048 bytes)
-    left, one holding a longer old month, and one mounted write-protected."""
+    DOSBox-X models as DOS does: full floppies (no room left, and two
+    clusters of 1,024 bytes left), one holding a longer old month, and one
+    mounted write-protected."""
 
     OLD = b"an old month, longer than a new one\r\n" * 250
-    FREE = 2048
+    # The full floppies: image, bytes left.
+    FULL = [("FULL0", 0), ("FULL2", 2048)]
     # Drive A: for each image in turn, the current directory on it.
     CASES = [
         # image, write-protected, old DAILY.DAT
-        ("FULL", False, False),
+        ("FULL0", False, False),
+        ("FULL2", False, False),
         ("OLD", False, True),
         ("WP", True, False),
     ]
@@ -580,16 +583,18 @@ class FloppyTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if EMULATOR != "dosbox-x":
-            raise unittest.SkipTest("DOSBox mounts no write-protected floppy and fills a full one wrongly")
+            # It mounts no write-protected floppy, ignores the cut, and
+            # writes a full floppy's month into its root directory.
+            raise unittest.SkipTest("DOSBox-X only")
         cls.root = tempfile.mkdtemp(prefix="gridgen-floppy-")
         cls.images = {}
         batch = []
         for name, protected, old in cls.CASES:
             floppy = Floppy(os.path.join(cls.root, name + ".IMG"), {"DAILY.DAT": cls.OLD} if old else {})
-            if name == "FULL":
-                filler = floppy.free_bytes() - cls.FREE
-                floppy.add({"FILLER.BIN": b"\0" * filler})
-                assert floppy.free_bytes() == cls.FREE, floppy.free_bytes()
+            free = dict(cls.FULL).get(name)
+            if free is not None:
+                floppy.add({"FILLER.BIN": b"\0" * (floppy.free_bytes() - free)})
+                assert floppy.free_bytes() == free, floppy.free_bytes()
             cls.images[name] = floppy
             batch += [f"imgmount a {name}.IMG -t floppy{' -ro' if protected else ''} > NUL", "a:"]
             # The month of a known reading where the clock tool can leave
@@ -614,14 +619,20 @@ class FloppyTest(unittest.TestCase):
         return f"\r\n{message} in module GRIDGEN  at address 0001:{address}\r\n"
 
     def test_full_floppy_takes_the_blocks_that_fit_and_reports_disk_full(self):
-        # The 12th block of 175 bytes goes to DOS while day 12's line is
-        # written (byte 2,101 of the file); 123 of its bytes still fit.
-        self.assertEqual(self.session.exit_code("FULL.COD"), "255")
-        self.assertEqual(self.session.text("FULL.OUT"),
-                         "".join(p + "\r\n" for p in PROGRESS[:12]) + self.report("Disk full", "0050"))
-        month = self.images["FULL"].read("DAILY.DAT")
-        self.assertEqual(len(month), self.FREE)
-        self.assertIsNone(month_lines_problem(month))
+        for name, free in self.FULL:
+            with self.subTest(name):
+                # The first 175-byte block that does not fit whole: DOS
+                # takes what fits of it and reports fewer bytes written. Block
+                # k goes to DOS as byte 175 k + 1 is added, in the line of day
+                # ceil((175 k + 1) / 177), after that day's progress line.
+                block = free // 175 + 1
+                day = -(-(175 * block + 1) // 177)
+                self.assertEqual(self.session.exit_code(f"{name}.COD"), "255")
+                self.assertEqual(self.session.text(f"{name}.OUT"),
+                                 "".join(p + "\r\n" for p in PROGRESS[:day]) + self.report("Disk full", "0050"))
+                month = self.images[name].read("DAILY.DAT")
+                self.assertEqual(len(month), free)
+                self.assertIsNone(month_lines_problem(month))
 
     def test_longer_old_month_is_cut_to_the_new_one(self):
         self.assertEqual(self.session.exit_code("OLD.COD"), "0", self.session.text("OLD.OUT"))
