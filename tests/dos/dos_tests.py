@@ -583,8 +583,8 @@ class FloppyTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if EMULATOR != "dosbox-x":
-            # It mounts no write-protected floppy, ignores the cut, and
-            # writes a full floppy's month into its root directory.
+            # DOSBox 0.74 mounts no write-protected floppy, ignores the cut,
+            # and takes a cluster on a full floppy, in its root directory.
             raise unittest.SkipTest("DOSBox-X only")
         cls.root = tempfile.mkdtemp(prefix="gridgen-floppy-")
         cls.images = {}
