@@ -3,18 +3,10 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-static const char DICE[25][7] = {
-    "PRIYRR", "NUWTOO", "CEIITL", "AEAEEE", "AEMGEU", "FSRYIP", "AASRFI", "IIIETT", "ARISFY",
-    "HODRNL", "HORDLN", "HOTDND", "WVORRG", "AENGMN", "ISCTEP", "ETPLIC", "EEEEMA", "SESUNS",
-    "OOOTUT", "AAAFSR", "HHLRDO", "NNENDA", "NTCSEC", "JKBXZQ", "TTTOEM"};
-
-static uint32_t state = 0x050000;
-static uint32_t step(void) { return state = (state * 214013u + 2531011u) & 0xFFFFFFu; }
-static int draw(uint32_t n) { return (int)(((uint64_t)n * step()) >> 24); }
+#include "baseline_month.h"
 
 int main(void) {
     struct timespec now;
@@ -22,13 +14,7 @@ int main(void) {
     clock_gettime(CLOCK_REALTIME, &now);
     localtime_r(&now.tv_sec, &local);
     uint32_t n = ((local.tm_hour * 60u + local.tm_min) * 60u + local.tm_sec) * 100u + now.tv_nsec / 10000000;
-    float t = (float)((double)n / 100.0);
-    float r1 = (float)step() / 16777216.0f, r2 = (float)step() / 16777216.0f;
-    double seed = (double)((long double)t * r1 * r2);
-    uint64_t bits;
-    memcpy(&bits, &seed, 8);
-    uint32_t high = (uint32_t)(bits >> 32);
-    state = (((high & 0xFFFFu) ^ (high >> 16)) << 8) | (state & 0xFFu);
+    seed(n);
 
     int fd = open("DAILY.DAT", O_WRONLY);
     if (fd < 0) {
@@ -41,17 +27,7 @@ int main(void) {
     int cut = 0;
     for (int day = 1; day <= 31; ++day) {
         char line[177];
-        for (int g = 0; g < 7; ++g) {
-            char used_dice[25] = {0};
-            for (int k = 0; k < 25; ++k) {
-                int die;
-                do die = draw(25); while (used_dice[die]);
-                used_dice[die] = 1;
-                line[g * 25 + k] = DICE[die][draw(6)];
-            }
-        }
-        line[175] = '\r';
-        line[176] = '\n';
+        day_line(line);
         char progress[40];
         int length = snprintf(progress, sizeof progress, "Generating letters for Day %d\r\n", day);
         if (write(1, progress, (size_t)length) != length) return 255;

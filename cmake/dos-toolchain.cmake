@@ -3,6 +3,7 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_COMPILER gcc)
 set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
@@ -12,3 +13,5 @@ set(GRIDGEN_DOS_FLAGS "-m16 -march=i386 -mtune=i386 -fno-pic -fno-pie -ffreestan
 # assembly, used when the equipment list reports one) touches the x87.
 set(CMAKE_CXX_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -msoft-float -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector")
 set(CMAKE_ASM_FLAGS_INIT "${GRIDGEN_DOS_FLAGS}")
+# C only for the bench's plain program, which uses the x87.
+set(CMAKE_C_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -fno-asynchronous-unwind-tables -fno-stack-protector")

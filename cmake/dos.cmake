@@ -38,19 +38,56 @@ if(GRIDGEN_TESTS)
   dos_program(dos_clock CLOCK.COM tests/dos/clock.cpp)
   dos_program(dos_crit24 CRIT24.COM tests/dos/crit24.cpp)
   dos_program(dos_screen SCREEN.COM tests/dos/screen.cpp)
-  foreach(tool dos_clock dos_crit24 dos_screen)
+  dos_program(dos_reader READER.COM tests/dos/reader.cpp)
+  dos_program(dos_state STATE.COM tests/dos/state.cpp)
+  foreach(tool dos_clock dos_crit24 dos_screen dos_reader dos_state)
     target_link_libraries(${tool} PRIVATE gridgen_dos_tool)
   endforeach()
+  # The bench's yardstick (bench/dos): the plainest C program writing the
+  # same month, checked by the tests to write it.
+  enable_language(C)
+  dos_program(dos_baseline BASELINE.COM bench/dos_baseline.c)
+  set_target_properties(dos_baseline PROPERTIES LINKER_LANGUAGE CXX C_STANDARD 11 C_EXTENSIONS OFF)
+  dos_program(dos_timer TIMER.COM bench/dos_timer.cpp)
+  target_link_libraries(dos_timer PRIVATE gridgen_dos_tool)
 endif()
 
 if(GRIDGEN_TESTS)
   enable_testing()
   find_program(DOSBOX dosbox REQUIRED)
+  find_program(NODE node REQUIRED)
+  find_program(NPM npm REQUIRED)
+  find_program(MCOPY mcopy REQUIRED)
+  find_program(MKFS_FAT mkfs.fat PATHS /usr/sbin /sbin REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  # One DOSBox session for each group of checks.
-  foreach(group MonthTest ScreenTest RedirectedOutputTest ReadOnlyDriveTest DosVersionTest CriticalErrorTest
-                DeepFolderTest HelpTest ReleaseZipTest)
+  # DOSBox-X: the npm package "emulators" at the version the lock file
+  # pins, installed into the build tree.
+  set(DOS_NPM_DIR ${CMAKE_BINARY_DIR}/npm)
+  add_custom_command(
+    OUTPUT ${DOS_NPM_DIR}/node_modules/emulators/package.json
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_NPM_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/dos/package.json
+            ${CMAKE_SOURCE_DIR}/tests/dos/package-lock.json ${DOS_NPM_DIR}
+    COMMAND ${NPM} ci --prefix ${DOS_NPM_DIR} --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${DOS_NPM_DIR}/node_modules/emulators/package.json
+    DEPENDS tests/dos/package.json tests/dos/package-lock.json
+    COMMENT "Installing DOSBox-X (npm package emulators)"
+    VERBATIM)
+  add_custom_target(dos_dosbox_x ALL DEPENDS ${DOS_NPM_DIR}/node_modules/emulators/package.json)
+  # One emulator session for each group of checks; the floppy images and
+  # the pipe only DOSBox-X can show.
+  foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
+                CriticalErrorTest DeepFolderTest HelpTest)
     add_test(NAME dos_${group}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} ${group})
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ${group})
+    add_test(NAME dosbox_x_${group}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
   endforeach()
+  foreach(group FloppyTest PipeTest)
+    add_test(NAME dosbox_x_${group}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
+  endforeach()
+  # The release ZIP is made and checked once; its program runs under DOSBox.
+  add_test(NAME dos_ReleaseZipTest
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ReleaseZipTest)
 endif()

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""GRIDGEN.COM under DOSBox, headless: its month at set clock readings, its
-screen, its redirected output, its failures on a read-only drive and on
-disk and device failures, and what it puts back.
+"""GRIDGEN.COM under DOSBox or DOSBox-X, headless: its month at set clock
+readings, its screen, its redirected output, its failures on a read-only
+drive and on disk and device failures, and what it puts back. Under
+DOSBox-X also what DOSBox cannot show: FAT floppy images (full, holding a
+longer old month, write-protected) and a pipe.
 
-Each test class runs one DOSBox session over a batch file and then reads
+Each test class runs one emulator session over a batch file and then reads
 what the session left: DAILY.DAT, files the batch wrote, and the dumps of
-our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM).
+our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM).
 
-  dos_tests.py BUILD_DIR [unittest arguments, e.g. a class name]
+  dos_tests.py BUILD_DIR dosbox|dosbox-x [unittest arguments, e.g. a class name]
+
+DOSBox-X is the npm package "emulators" that the build installed in
+BUILD_DIR/npm, run under Node by dosbox_x.js.
 """
 import email.utils
 import hashlib
@@ -24,8 +29,12 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 REFERENCE_TABLE = os.path.join(SOURCE_DIR, "tests", "reference", "months.tsv")
 REFERENCE_PROGRAM = os.path.join(SOURCE_DIR, "tools", "reference_month.py")
 BUILD_DIR = None  # set from the command line
-PROGRAMS = ["GRIDGEN.COM", "CLOCK.COM", "CRIT24.COM", "SCREEN.COM"]
-SESSION_TIMEOUT = 120
+EMULATOR = None  # "dosbox" or "dosbox-x", from the command line
+PROGRAMS = ["GRIDGEN.COM", "CLOCK.COM", "CRIT24.COM", "SCREEN.COM", "READER.COM", "STATE.COM",
+            "BASELINE.COM"]
+SESSION_TIMEOUT = 180
+DOSBOX_X_RUNNER = os.path.join(SOURCE_DIR, "tests", "dos", "dosbox_x.js")
+EMULATOR_ABORT_RETRIES = 2
 
 CONFIG = """\
 [sdl]
@@ -87,28 +96,49 @@ class Session:
                 f.write(content)
         self.d = None
         if read_only_files is not None:
-            self.d = os.path.join(self.root, "d")
+            # DOSBox-X mounts a folder of its own drive C: as D:.
+            self.d = os.path.join(self.root, "d") if EMULATOR == "dosbox" else os.path.join(self.c, "CDROM")
             os.mkdir(self.d)
             for name, content in read_only_files.items():
                 os.makedirs(os.path.dirname(os.path.join(self.d, name)), exist_ok=True)
                 with open(os.path.join(self.d, name), "wb") as f:
                     f.write(content)
+        lines = ["@echo off"]
+        if self.d is not None and EMULATOR == "dosbox-x":
+            lines.append("mount d CDROM -t cdrom > NUL")
         with open(os.path.join(self.c, "TEST.BAT"), "wb") as f:
-            f.write(("\r\n".join(["@echo off"] + batch) + "\r\n").encode("ascii"))
+            f.write(("\r\n".join(lines + batch) + "\r\n").encode("ascii"))
         config = os.path.join(self.root, "dosbox.conf")
         with open(config, "w") as f:
             f.write(CONFIG)
-        command = ["dosbox", "-conf", config, "-c", f"mount c {self.c}"]
-        if self.d is not None:
-            command += ["-c", f"mount d {self.d} -t cdrom"]
-        command += ["-c", "c:", "-c", "call TEST.BAT", "-c", "exit"]
+        if EMULATOR == "dosbox":
+            command = ["dosbox", "-conf", config, "-c", f"mount c {self.c}"]
+            if self.d is not None:
+                command += ["-c", f"mount d {self.d} -t cdrom"]
+            command += ["-c", "c:", "-c", "call TEST.BAT", "-c", "exit"]
+        else:
+            command = ["node", DOSBOX_X_RUNNER, os.path.join(BUILD_DIR, "npm", "node_modules", "emulators"),
+                       self.c, config]
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.root)
-        result = subprocess.run(command, env=env, cwd=self.root, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=SESSION_TIMEOUT)
-        self.log = result.stdout.decode("latin-1")
+        # DOSBox-X in WebAssembly now and then aborts while it closes the
+        # files of a program that ends after writing to a standard output
+        # redirected to a file; a program of a few INT 21h writes meets it
+        # as often as gridgen, so the session is run again from its files.
+        saved = os.path.join(self.root, "saved")
+        shutil.copytree(self.c, saved)
+        for attempt in range(EMULATOR_ABORT_RETRIES + 1):
+            result = subprocess.run(command, env=env, cwd=self.root, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    timeout=SESSION_TIMEOUT)
+            self.log = result.stdout.decode("latin-1")
+            aborted = EMULATOR == "dosbox-x" and result.returncode == 3 and "RuntimeError" in self.log
+            if not aborted or attempt == EMULATOR_ABORT_RETRIES:
+                break
+            print(f"DOSBox-X aborted, running the session again:\n{self.log}", file=sys.stderr)
+            shutil.rmtree(self.c)
+            shutil.copytree(saved, self.c)
         if result.returncode != 0:
-            raise RuntimeError(f"DOSBox ended with {result.returncode}:\n{self.log}")
+            raise RuntimeError(f"{EMULATOR} ended with {result.returncode}:\n{self.log}")
 
     def path(self, name):
         # DOSBox writes the names in upper case.
@@ -192,9 +222,15 @@ class MonthTest(unittest.TestCase):
     coprocessor and with NO87= (the seed's product in software)."""
 
     # Readings on both sides of 32,768 s and 65,536 s, where a float's
-    # spacing changes, and the ends of the day.
-    READINGS = ["00:00:00.00", "09:06:08.00", "11:59:59.99", "18:12:16.00",
-                "21:09:36.55", "23:59:59.99"]
+    # spacing changes, and the ends of the day. DOSBox-X derives the time
+    # from the BIOS tick count, as DOS does, so only the hundredths that a
+    # tick (about 5.5 of them) starts on can be read there: the nearest.
+    READINGS = {
+        "dosbox": ["00:00:00.00", "09:06:08.00", "11:59:59.99", "18:12:16.00",
+                   "21:09:36.55", "23:59:59.99"],
+        "dosbox-x": ["00:00:00.00", "09:06:08.00", "11:59:59.98", "18:12:16.00",
+                     "21:09:36.53", "23:59:59.96"],
+    }
 
     @classmethod
     def setUpClass(cls):
@@ -202,7 +238,7 @@ class MonthTest(unittest.TestCase):
         cls.runs = []
         for no87 in (False, True):
             batch.append("set NO87=" if no87 else "set NO87")
-            for reading in cls.READINGS:
+            for reading in cls.READINGS[EMULATOR]:
                 n = len(cls.runs)
                 cls.runs.append((reading, no87, n))
                 batch += [f"CLOCK.COM {reading} C:\\GRIDGEN.COM > OUT{n}.TXT"]
@@ -298,6 +334,33 @@ class RedirectedOutputTest(unittest.TestCase):
         self.assertTrue(all(set(row) == {"#"} for row in rows[:24]), rows[:24])
 
 
+class LeftBehindTest(unittest.TestCase):
+    """What a run could leave behind for the programs after it, dumped by
+    STATE.COM: every interrupt vector, the memory blocks, the shell's
+    program segment prefix (saved vectors, handle table) and the BIOS's
+    keyboard fields are as the plain C program (BASELINE.COM) left them,
+    after a redirected run and after one at the console."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(["BASELINE.COM > B.OUT", "STATE.COM BEFORE.TXT", "GRIDGEN.COM > G.OUT",
+                               "STATE.COM AFTER.TXT", "GRIDGEN.COM", "STATE.COM CONSOLE.TXT"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_nothing_left_behind(self):
+        before = self.session.text("BEFORE.TXT")
+        self.assertIn("vector FF ", before)
+        self.assertIn("type Z", before)
+        self.assertEqual(self.session.text("AFTER.TXT"), before)
+        # The run at the console moved the cursor, as it must.
+        def without_video(dump):
+            return [line for line in dump.split("\r\n") if not line.startswith("video ")]
+        self.assertEqual(without_video(self.session.text("CONSOLE.TXT")), without_video(before))
+
+
 class ReadOnlyDriveTest(unittest.TestCase):
     """The current directory on a CD-ROM drive, which refuses writes."""
 
@@ -318,11 +381,14 @@ class ReadOnlyDriveTest(unittest.TestCase):
 
     REPORT = "\r\nPath/File access error in module GRIDGEN  at address 0001:0020\r\n"
 
+    # The CD-ROM drive refuses the new file: DOSBox with DOS error 2 (file
+    # not found), DOSBox-X with error 5 (access denied), as MSCDEX does.
+    CREATE_REPORTS = {"dosbox": "File not found", "dosbox-x": "Path/File access error"}
+
     def test_creating_daily_dat_fails_with_report(self):
-        # DOSBox's CD-ROM drive refuses the new file with DOS error 2 (file not found).
         self.assertEqual(self.session.exit_code("NEWCODE.TXT"), "255")
         self.assertEqual(self.session.text("NEW.TXT"),
-                         "\r\nFile not found in module GRIDGEN  at address 0001:0020\r\n")
+                         f"\r\n{self.CREATE_REPORTS[EMULATOR]} in module GRIDGEN  at address 0001:0020\r\n")
         self.assertFalse(os.path.exists(os.path.join(self.session.d, "DAILY.DAT")))
 
     def test_opening_existing_daily_dat_fails_and_keeps_it(self):
@@ -592,6 +658,197 @@ class ReleaseZipTest(unittest.TestCase):
         self.assertEqual(self.session.text("OUT.TXT"), "".join(p + "\r\n" for p in PROGRESS))
         self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
 
+def month_lines_problem(data):
+    """None if data is the start of a month's text (lines of 175 upper-case
+    letters and CR LF), else what is wrong."""
+    for start in range(0, len(data), 177):
+        line = data[start:start + 177]
+        letters, end = line[:175], line[175:]
+        if not all(65 <= b <= 90 for b in letters):
+            return f"line at {start}: not upper-case letters"
+        if end != b"\r\n"[:len(end)]:
+            return f"line at {start}: ends with {end!r}"
+    return None
+
+
+class BaselineTest(unittest.TestCase):
+    """The bench's plain C program (BASELINE.COM) writes the month of the
+    reading, as gridgen does, and the same progress lines."""
+
+    READINGS = ["00:00:00.00", "18:12:16.00"]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = []
+        for n, reading in enumerate(cls.READINGS):
+            batch += [f"CLOCK.COM {reading} C:\\BASELINE.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
+            batch += [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL"]
+        cls.session = Session(batch, files={"DAILY.DAT": b"x" * 9000})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_month_and_progress_lines(self):
+        table = reference_months()
+        for n, reading in enumerate(self.READINGS):
+            with self.subTest(reading=reading):
+                self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "0")
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+                reported = self.session.text(f"CLOCK{n}.TXT").strip()
+                self.assertEqual(sha256(self.session.read(f"MONTH{n}.DAT")), reference_month(reported, table))
+
+
+class Floppy:
+    """A 360 KB FAT floppy image, made by dosfstools and read by mtools."""
+
+    ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    # In /usr/sbin, which a user's PATH may lack.
+    MKFS = shutil.which("mkfs.fat", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin") or "mkfs.fat"
+
+    def __init__(self, path, files=None):
+        self.path = path
+        subprocess.run([self.MKFS, "-C", path, "360"], check=True, stdout=subprocess.DEVNULL)
+        self.add(files or {})
+
+    def add(self, files):
+        for name, content in files.items():
+            path = self.path
+            source = path + "." + name
+            with open(source, "wb") as f:
+                f.write(content)
+            subprocess.run(["mcopy", "-i", path, source, "::" + name], check=True, env=self.ENV)
+            os.remove(source)
+
+    def names(self):
+        result = subprocess.run(["mdir", "-b", "-i", self.path, "::"], check=True, env=self.ENV,
+                                stdout=subprocess.PIPE, text=True)
+        return [line.rsplit("/", 1)[-1] for line in result.stdout.split()]
+
+    def free_bytes(self):
+        result = subprocess.run(["mdir", "-i", self.path, "::"], check=True, env=self.ENV,
+                                stdout=subprocess.PIPE, text=True)
+        return int(result.stdout.split("bytes free")[0].split("\n")[-1].replace(" ", ""))
+
+    def read(self, name):
+        return subprocess.run(["mcopy", "-n", "-i", self.path, "::" + name, "-"], check=True, env=self.ENV,
+                              stdout=subprocess.PIPE).stdout
+
+
+class FloppyTest(unittest.TestCase):
+    """DOSBox-X only: gridgen on FAT floppy images, whose file system
+    DOSBox-X models as DOS does: full floppies (no room left, and two
+    clusters of 1,024 bytes left), one holding a longer old month, and one
+    mounted write-protected."""
+
+    OLD = b"an old month, longer than a new one\r\n" * 250
+    # The full floppies: image, bytes left.
+    FULL = [("FULL0", 0), ("FULL2", 2048)]
+    # Drive A: for each image in turn, the current directory on it.
+    CASES = [
+        # image, write-protected, old DAILY.DAT
+        ("FULL0", False, False),
+        ("FULL2", False, False),
+        ("OLD", False, True),
+        ("WP", True, False),
+    ]
+    # No write-protected floppy with an old month: DOSBox-X opens the old
+    # file there for writing and answers every write, the cut included, as
+    # done without making it, so no run can see the protection. The write
+    # that meets a write-protected disk is CriticalErrorTest's "write".
+    READING = "18:12:16.00"
+
+    @classmethod
+    def setUpClass(cls):
+        if EMULATOR != "dosbox-x":
+            # DOSBox 0.74 mounts no write-protected floppy, ignores the cut,
+            # and takes a cluster on a full floppy, in its root directory.
+            raise unittest.SkipTest("DOSBox-X only")
+        cls.root = tempfile.mkdtemp(prefix="gridgen-floppy-")
+        cls.images = {}
+        batch = []
+        for name, protected, old in cls.CASES:
+            floppy = Floppy(os.path.join(cls.root, name + ".IMG"), {"DAILY.DAT": cls.OLD} if old else {})
+            free = dict(cls.FULL).get(name)
+            if free is not None:
+                floppy.add({"FILLER.BIN": b"\0" * (floppy.free_bytes() - free)})
+                assert floppy.free_bytes() == free, floppy.free_bytes()
+            cls.images[name] = floppy
+            batch += [f"imgmount a {name}.IMG -t floppy{' -ro' if protected else ''} > NUL", "a:"]
+            # The month of a known reading where the clock tool can leave
+            # its note on the floppy.
+            run = f"C:\\CLOCK.COM {cls.READING} C:\\GRIDGEN.COM" if name == "OLD" else "C:\\GRIDGEN.COM"
+            batch += [f"{run} > C:\\{name}.OUT"] + exit_code_lines(f"C:\\{name}.COD")
+            batch += ["c:", "imgmount -u a > NUL"]
+        files = {}
+        for name, floppy in cls.images.items():
+            with open(floppy.path, "rb") as f:
+                files[name + ".IMG"] = f.read()
+        cls.session = Session(batch, files=files)
+        for name, floppy in cls.images.items():
+            shutil.copy(cls.session.path(name + ".IMG"), floppy.path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def report(self, message, address):
+        return f"\r\n{message} in module GRIDGEN  at address 0001:{address}\r\n"
+
+    def test_full_floppy_takes_the_blocks_that_fit_and_reports_disk_full(self):
+        for name, free in self.FULL:
+            with self.subTest(name):
+                # The first 175-byte block that does not fit whole: DOS
+                # takes what fits of it and reports fewer bytes written. Block
+                # k goes to DOS as byte 175 k + 1 is added, in the line of day
+                # ceil((175 k + 1) / 177), after that day's progress line.
+                block = free // 175 + 1
+                day = -(-(175 * block + 1) // 177)
+                self.assertEqual(self.session.exit_code(f"{name}.COD"), "255")
+                self.assertEqual(self.session.text(f"{name}.OUT"),
+                                 "".join(p + "\r\n" for p in PROGRESS[:day]) + self.report("Disk full", "0050"))
+                month = self.images[name].read("DAILY.DAT")
+                self.assertEqual(len(month), free)
+                self.assertIsNone(month_lines_problem(month))
+
+    def test_longer_old_month_is_cut_to_the_new_one(self):
+        self.assertEqual(self.session.exit_code("OLD.COD"), "0", self.session.text("OLD.OUT"))
+        month = self.images["OLD"].read("DAILY.DAT")
+        self.assertEqual(len(month), 5487)
+        reported = self.images["OLD"].read("CLOCK.TXT").decode("ascii").strip()
+        self.assertEqual(sha256(month), reference_month(reported, reference_months()))
+
+    def test_write_protected_floppy_refuses_the_new_file(self):
+        # DOSBox-X answers the create with DOS error 13h, write-protected.
+        self.assertEqual(self.session.exit_code("WP.COD"), "255")
+        self.assertEqual(self.session.text("WP.OUT"), self.report("Permission denied", "0020"))
+        self.assertNotIn("DAILY.DAT", self.images["WP"].names())
+
+
+
+class PipeTest(unittest.TestCase):
+    """DOSBox-X only (DOSBox's shell has no pipes): standard output into
+    READER.COM, which gets the NO87= echo and the progress lines."""
+
+    @classmethod
+    def setUpClass(cls):
+        if EMULATOR != "dosbox-x":
+            raise unittest.SkipTest("DOSBox's shell has no pipes")
+        cls.session = Session(["set NO87=piped", "GRIDGEN.COM | READER.COM PIPE.TXT", "set NO87="])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_reader_gets_echo_and_progress_lines(self):
+        self.assertEqual(self.session.text("PIPE.TXT"), "piped\r\n" + "".join(p + "\r\n" for p in PROGRESS))
+        month = self.session.read("DAILY.DAT")
+        self.assertEqual(len(month), 5487)
+        self.assertIsNone(month_lines_problem(month))
+
+
 if __name__ == "__main__":
     BUILD_DIR = os.path.abspath(sys.argv.pop(1))
+    EMULATOR = sys.argv.pop(1)
     unittest.main(verbosity=2)

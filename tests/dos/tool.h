@@ -55,8 +55,11 @@ extern "C" {
 // The hook on INT 21h (tool_hooks.S) and what it does.
 void hook_int21();
 extern dos::Vector previous_int21;
-// Clock: the first reading of the time (AH=2Ch) the child got.
+// Clock: the first reading of the time (AH=2Ch) the child got; or, with
+// hook_clock_answer set, hook_clock_cx and hook_clock_dx given as the
+// answer to every such request.
 extern volatile uint8_t hook_clock_wanted;
+extern volatile uint8_t hook_clock_answer;
 extern volatile uint16_t hook_clock_cx, hook_clock_dx;
 extern volatile uint8_t hook_clock_seen;
 // Critical error: on the first call with AH = hook_crit_function (and BX =

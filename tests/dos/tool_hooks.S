@@ -41,6 +41,8 @@ hook_int21:
         je      1f
         cmpb    $0x2C, %ah
         jne     1f
+        cmpb    $0, %cs:hook_clock_answer
+        jne     4f
         cmpb    $0, %cs:hook_clock_seen
         jne     1f
         pushf
@@ -48,6 +50,10 @@ hook_int21:
         movw    %cx, %cs:hook_clock_cx
         movw    %dx, %cs:hook_clock_dx
         movb    $1, %cs:hook_clock_seen
+        iret
+4:      movw    %cs:hook_clock_cx, %cx
+        movw    %cs:hook_clock_dx, %dx
+        xorb    %al, %al
         iret
 1:      cmpb    $0, %cs:hook_crit_function
         je      chain
@@ -103,7 +109,7 @@ exec_program:
         retl
 
         .section .data
-        .globl  previous_int21, hook_clock_wanted, hook_clock_cx, hook_clock_dx, hook_clock_seen
+        .globl  previous_int21, hook_clock_wanted, hook_clock_answer, hook_clock_cx, hook_clock_dx, hook_clock_seen
         .globl  hook_crit_function, hook_crit_handle, hook_crit_ah, hook_crit_code
         .globl  hook_crit_returned, hook_crit_attribute, hook_crit_raised, hook_crit_answer, hook_reset_calls, hook_reset_answer
         .balign 4
@@ -115,6 +121,7 @@ hook_crit_handle:       .word 0xFFFF
 hook_crit_code:         .word 0
 hook_clock_wanted:      .byte 0
 hook_clock_seen:        .byte 0
+hook_clock_answer:      .byte 0
 hook_crit_function:     .byte 0
 hook_crit_ah:           .byte 0
 hook_crit_raised:       .byte 0
