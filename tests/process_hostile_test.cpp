@@ -202,6 +202,40 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     EXPECT_EQ(received, month());
 }
 
+// DAILY.DAT a FIFO of one page whose reader takes a little and then stops:
+// the run waits on the file as on a full standard output, and SIGTERM or
+// SIGHUP still ends it, with nothing more sent to the FIFO.
+TEST(Hostile, StopSignalWhileAFifoIsFull) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        TempDir dir;
+        const std::string fifo = dir.file("DAILY.DAT");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        Options options;
+        options.directory = dir.path();
+        process::Child running = process::start_gridgen(options);
+        const int fd = process::writing_descriptor(running.pid, fifo);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(process::blocked_writing(running.pid, fd)) << number;
+        std::string received(1000, '\0');
+        ASSERT_EQ(read(reader, received.data(), received.size()), 1000);
+        kill(running.pid, number);
+        const bool ended = process::ends(running.pid);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        ASSERT_TRUE(ended) << "the stop signal did not end the wait, " << number;
+        EXPECT_EQ(outcome.signal, number);
+        // The page holds 23 blocks; the run waits with the block of day 24.
+        EXPECT_EQ(outcome.output, progress_lines(24)) << number;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        close(reader);
+        EXPECT_EQ(received, month().substr(0, 23 * 175)) << number;
+    }
+}
+
 // Standard output that does not block, and is full: the run waits until it
 // takes the lines, and completes.
 TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {

@@ -372,9 +372,9 @@ bool screen_dimensions(int fd, int& rows, int& columns) {
     return (described || (lines > 0 && cols > 0)) && believable(rows, columns);
 }
 
-// Writes count bytes to fd, waiting while it cannot take them. A write to
-// standard output or the terminal gives way to a stop request; one to a file
-// always completes. A full medium ends it with fewer bytes written.
+// Writes count bytes to fd, waiting while it cannot take them. A stoppable
+// write gives way to a stop request; any other always completes. A full
+// medium ends it with fewer bytes written.
 enum class Wrote { all, medium_full, stopped, failed };
 
 Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& written, bool stoppable_write) {
@@ -586,7 +586,10 @@ public:
             if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
             return {};
         }
-        const Wrote outcome = write_all(handle, data, count, written, standard);
+        // Standard output, a FIFO or a device can keep a write waiting for
+        // ever, and a stop request ends that wait; a regular file's write
+        // always completes.
+        const Wrote outcome = write_all(handle, data, count, written, standard || !is_regular(handle));
         if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
         return written_result(outcome, handle);
     }
