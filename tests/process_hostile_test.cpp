@@ -126,20 +126,37 @@ TEST(Hostile, StandardOutputIntoTheFileIsTheFileInUse) {
     }
 }
 
+// A command that runs the rest of its words with handle fd open but of no
+// use: a descriptor of O_PATH, which neither reads nor writes.
+std::vector<std::string> with_unusable_handle(int fd) {
+    return {"perl", "-MPOSIX", "-e",
+            "sysopen(my $h, '/', 010000000) or die; POSIX::dup2(fileno($h), " + std::to_string(fd) +
+                ") // die; exec @ARGV or die"};
+}
+
+std::vector<std::string> with_closed_handles(const std::string& closing) {
+    return {"sh", "-c", "exec \"$0\" \"$@\" " + closing};
+}
+
 // A closed standard handle never becomes DAILY.DAT. A closed standard output
 // is a failed progress line: the report goes to standard error, and the file
-// holds whole day lines only.
+// holds whole day lines only. A handle that is open but of no use counts as
+// closed.
 TEST(Hostile, ClosedStandardHandles) {
     struct Case {
-        const char* closing;
+        const char* what;
+        std::vector<std::string> prefix;
         int exit_code;
         const char* error_report;  // on standard error; nullptr: nothing
     };
     const Case cases[] = {
-        {"<&-", 0, nullptr},
-        {"2>&-", 0, nullptr},
-        {">&-", 255, "Path/File access error"},
-        {">&- 2>&- <&-", 255, nullptr},
+        {"<&-", with_closed_handles("<&-"), 0, nullptr},
+        {"2>&-", with_closed_handles("2>&-"), 0, nullptr},
+        {">&-", with_closed_handles(">&-"), 255, "Path/File access error"},
+        {">&- 2>&- <&-", with_closed_handles(">&- 2>&- <&-"), 255, nullptr},
+        {"O_PATH input", with_unusable_handle(0), 0, nullptr},
+        {"O_PATH output", with_unusable_handle(1), 255, "Path/File access error"},
+        {"O_PATH error", with_unusable_handle(2), 0, nullptr},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -150,13 +167,14 @@ TEST(Hostile, ClosedStandardHandles) {
         options.fixed_clock = false;
         options.standard_output = dir.file("out");
         options.standard_error = dir.file("errors");
-        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.closing};
+        options.prefix = c.prefix;
+        const std::string context = c.what;
         const process::Outcome outcome = process::run_gridgen(options);
-        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.closing;
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << context;
         const std::string file = process::read_file(dir.file("DAILY.DAT"));
-        EXPECT_EQ(process::day_lines(file), c.exit_code == 0 ? 31 : 0) << c.closing;
+        EXPECT_EQ(process::day_lines(file), c.exit_code == 0 ? 31 : 0) << context;
         const std::string errors = process::read_file(dir.file("errors"));
-        EXPECT_EQ(errors, c.error_report == nullptr ? "" : report(c.error_report, "0040")) << c.closing;
+        EXPECT_EQ(errors, c.error_report == nullptr ? "" : report(c.error_report, "0040")) << context;
     }
 }
 

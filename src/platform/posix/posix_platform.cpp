@@ -69,17 +69,27 @@ ErrnoMapping map_close_errno(int error_number) {
 }
 
 void open_standard_handles() {
-    // One look at all three: poll marks a closed descriptor POLLNVAL.
+    // One look at all three: poll marks POLLNVAL a descriptor that is closed,
+    // and one that is open but can neither read nor write (O_PATH).
     pollfd handles[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
     if (poll(handles, 3, 0) < 0) {
-        for (pollfd& handle : handles) handle.revents = fcntl(handle.fd, F_GETFD) == -1 && errno == EBADF ? POLLNVAL : 0;
+        for (pollfd& handle : handles) {
+            const int flags = fcntl(handle.fd, F_GETFL);
+            const bool unusable = flags == -1 ? errno == EBADF : (flags & O_PATH) != 0;
+            handle.revents = unusable ? POLLNVAL : 0;
+        }
     }
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if ((handles[fd].revents & POLLNVAL) == 0) continue;
+        // An unusable handle is taken as closed: /dev/null goes in its place.
         const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
         if (opened == fd) continue;
-        // No /dev/null, or it came back elsewhere: a handle the program does
-        // not own would stay free for DAILY.DAT. Nothing has been done yet.
+        if (opened >= 0 && dup2(opened, fd) == fd) {
+            close(opened);
+            continue;
+        }
+        // No /dev/null: a handle the program does not own would stay free
+        // for DAILY.DAT. Nothing has been done yet.
         _exit(255);
     }
 }
