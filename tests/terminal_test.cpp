@@ -90,6 +90,8 @@ public:
 
     bool ended() { return std::filesystem::exists(dir_.file("rc")); }
 
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
     // Waits until a row of the screen reads text.
     bool shows(const std::string& text) {
         for (int i = 0; i < 400; ++i) {
@@ -288,6 +290,39 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         EXPECT_EQ(output, plain_lines()) << c.term;
         EXPECT_TRUE(pane.terminal_settings_kept()) << c.term;
     }
+}
+
+// The description is looked for where the system's terminal library looks:
+// each setting below, made before the run, is also asked of tput. A copy of
+// screen without a cursor address in a folder of its own tells which
+// description was found: with it the run gives plain lines.
+TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
+    const std::string folders =
+        "infocmp -1 screen | grep -v 'cup=' > nocup.src && mkdir -p own home/.terminfo && "
+        "tic -o \"$PWD/own\" nocup.src && tic -o \"$PWD/home/.terminfo\" nocup.src && export TERM=screen && ";
+    const char* const settings[] = {
+        "export TERMINFO_DIRS=/no/such/folder:/nor/this",
+        "export TERMINFO_DIRS=\"$PWD/own\"",
+        "export TERMINFO_DIRS=\":$PWD/own\"",
+        "export TERMINFO_DIRS=\"/no/such/folder::$PWD/own\"",
+        "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
+        "export TERMINFO=/no/such/folder HOME=/no/such/home",
+    };
+    int drawn = 0;
+    for (const std::string setting : settings) {
+        Pane pane(80, 24, "screen", folders + setting + "; tput cup 0 0 >/dev/null 2>&1; echo $? > tput.rc");
+        ASSERT_EQ(pane.wait(), 0) << setting;
+        const std::string found = process::read_file(pane.file("tput.rc"));
+        ASSERT_TRUE(found == "0\n" || found == "1\n") << setting << ": tput gave " << found;
+        if (found == "0\n") {
+            ++drawn;
+            EXPECT_EQ(pane.screen(), last_day_screen()) << setting;
+        } else {
+            EXPECT_EQ(pane.output(), plain_lines()) << setting;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 6);
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
