@@ -50,8 +50,19 @@ public:
         script << "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
-               << "mv rc.part rc\n"
-               << "while [ ! -f more ]; do sleep 0.05; done\n"
+               << "mv rc.part rc\n";
+        if (job_control) {
+            // A job that stopped: the shell's own settings go back, as bash
+            // puts them back for a stopped job, and fg continues it.
+            script << "while [ ! -f resume ]; do sleep 0.05; done\n"
+                   << "stty \"$(cat stty.before)\"\n"
+                   << "touch restored\n"
+                   << "fg >/dev/null\n"
+                   << "echo $? > rc.part\n"
+                   << "stty -g > stty.after\n"
+                   << "mv rc.part rc.fg\n";
+        }
+        script << "while [ ! -f more ]; do sleep 0.05; done\n"
                << "printf '\\n\\n\\n\\n\\n\\nend'; touch more.done\n"
                << "sleep 600\n";
         process::write_file(dir_.file("script"), script.str());
@@ -63,14 +74,29 @@ public:
 
     ~Pane() { tmux("kill-server"); }
 
-    // Waits for gridgen to end and returns its exit code.
-    int wait() {
-        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("rc")); ++i) {
+    // Waits for gridgen to end, or to stop as a job, and returns its exit
+    // code as the shell gives it.
+    int wait() { return exit_code("rc"); }
+
+    // A job that stopped: continues it in the foreground with fg, the
+    // shell's own settings put back first; then waits until gridgen has its
+    // terminal settings for a single key again (false when it has not).
+    bool continue_job() {
+        process::write_file(dir_.file("resume"), "");
+        const std::string tty = tmux("display-message -p '#{pane_tty}'");
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("restored")); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const std::string rc = process::read_file(dir_.file("rc"));
-        return rc.empty() ? -1 : std::stoi(rc);
+        for (int i = 0; i < 400; ++i) {
+            const std::string mode = shell("stty -a -F " + tty.substr(0, tty.find('\n')));
+            if (mode.find("-icanon") != std::string::npos && mode.find("-echo ") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
+
+    // Waits for the continued job to end and returns its exit code.
+    int wait_continued() { return exit_code("rc.fg"); }
 
     // Lets the script print six more line ends after gridgen has ended.
     void print_more_lines() {
@@ -124,6 +150,14 @@ public:
 
 private:
     std::string tmux(const std::string& command) { return shell("tmux -L " + socket_ + " " + command + " 2>&1"); }
+
+    int exit_code(const std::string& name) {
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file(name)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string rc = process::read_file(dir_.file(name));
+        return rc.empty() ? -1 : std::stoi(rc);
+    }
 
     TempDir dir_;
     std::string socket_;
@@ -240,6 +274,36 @@ TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
     EXPECT_EQ(pane.wait(), 128 + SIGTSTP);
     EXPECT_TRUE(pane.terminal_settings_kept());
     pane.signal_program("CONT");
+}
+
+// Stopped at the prompt by SIGSTOP, SIGTTIN or Ctrl-Z, and continued with
+// fg after the shell has put its own settings back: the prompt takes a
+// single key again, without echo.
+TEST(TerminalError, ContinuedPromptTakesASingleKey) {
+    struct Case {
+        const char* stop;
+        bool key;  // sent as a key; otherwise as a signal
+        int number;
+    };
+    const Case cases[] = {{"STOP", false, SIGSTOP}, {"TTIN", false, SIGTTIN}, {"C-z", true, SIGTSTP}};
+    for (const Case& c : cases) {
+        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
+        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << c.stop;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.key) {
+            pane.send_keys(c.stop);
+        } else {
+            pane.signal_program(c.stop);
+        }
+        ASSERT_EQ(pane.wait(), 128 + c.number) << c.stop;
+        EXPECT_TRUE(pane.continue_job()) << c.stop << ": the prompt's settings did not come back";
+        // The shell has told of the stopped job meanwhile.
+        const std::vector<std::string> before = pane.screen();
+        pane.send_keys("x");
+        EXPECT_EQ(pane.wait_continued(), 255) << c.stop;
+        EXPECT_EQ(pane.screen(), before) << c.stop << ": the key is not echoed";
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.stop;
+    }
 }
 
 }  // namespace

@@ -169,8 +169,16 @@ void on_suspend(int) {
     sigaddset(&suspend, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);
-    // Continued.
+    // Continued: on_continue has put the prompt's settings back.
     install_suspend_handler();
+    errno = saved_errno;
+}
+
+// Continued at the prompt after any stop (Ctrl-Z, SIGSTOP, SIGTTIN): the
+// shell may have put its own settings back meanwhile, and the prompt's
+// return.
+void on_continue(int) {
+    const int saved_errno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
     errno = saved_errno;
 }
@@ -630,8 +638,15 @@ public:
         struct sigaction previous {};
         sigaction(SIGTSTP, nullptr, &previous);
         install_suspend_handler();
+        struct sigaction continued {};
+        continued.sa_handler = on_continue;
+        sigemptyset(&continued.sa_mask);
+        continued.sa_flags = SA_RESTART;
+        struct sigaction previous_continue {};
+        sigaction(SIGCONT, &continued, &previous_continue);
         tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
         read_one_key();
+        sigaction(SIGCONT, &previous_continue, nullptr);
         tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
         sigaction(SIGTSTP, &previous, nullptr);
     }
