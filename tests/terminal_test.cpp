@@ -28,9 +28,11 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 class Pane {
 public:
     // setup runs in the pane's directory before the screen is filled;
-    // pause_before is the shell's sleep between the go and gridgen.
+    // pause_before is the shell's sleep between the go and gridgen;
+    // environment and preload reach gridgen alone.
     Pane(int columns, int rows, const std::string& term, const std::string& setup = "",
-         const std::string& pause_before = "0", bool job_control = false) {
+         const std::string& pause_before = "0", bool job_control = false,
+         const std::vector<std::string>& environment = {}, const std::string& preload = "") {
         static int sessions = 0;
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
@@ -43,8 +45,10 @@ public:
                << "sleep " << pause_before << "\n"
                << (job_control ? "set -m\n" : "")
                << "env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
-        for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78",
-                                                                {"ASAN_OPTIONS=verify_asan_link_order=0"})) {
+        std::vector<std::string> variables{"ASAN_OPTIONS=verify_asan_link_order=0"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        for (const std::string& word :
+             process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78", variables, preload)) {
             script << " " << quoted(word);
         }
         script << "\n"
@@ -133,6 +137,17 @@ public:
     // Sends a signal to gridgen, the one child of the pane's shell.
     void signal_program(const std::string& name) {
         shell("pkill -" + name + " -P \"$(tmux -L " + socket_ + " display-message -p '#{pane_pid}')\"");
+    }
+
+    // Waits until the pane's shell has no child left, gridgen included:
+    // false after some seconds with one.
+    bool program_gone() {
+        const std::string shell_pid = tmux("display-message -p '#{pane_pid}'");
+        for (int i = 0; i < 400; ++i) {
+            if (shell("pgrep -P " + shell_pid.substr(0, shell_pid.find('\n'))).empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
@@ -407,6 +422,54 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
         EXPECT_EQ(pane.screen(), c.screen) << c.setup;
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.setup;
         EXPECT_TRUE(pane.terminal_settings_kept()) << c.setup;
+    }
+}
+
+// A terminal write that the terminal cut short and then stalled (at the end
+// of the scroll region's setting on a five-row terminal, and in the middle
+// of a cursor address on a larger one), then SIGTERM. Once the terminal
+// moves again (Ctrl-Q), the rest of the cut write and the put-back reach it:
+// later output scrolls the whole screen, and no character of the shell's is
+// taken into a sequence left open. A terminal that stays stalled is waited
+// for a bounded time only: the program still ends by the signal.
+TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
+    struct Case {
+        int rows;
+        const char* cut_after;
+        bool moves_again;
+    };
+    const Case cases[] = {{5, "[1;4r", true}, {24, "[4;", true}, {5, "[1;4r", false}};
+    for (const Case& c : cases) {
+        Pane pane(40, c.rows, "screen", "", "0", false,
+                  {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"},
+                  CUT_TERMINAL_WRITE_LIBRARY);
+        std::string note;
+        for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            note = process::read_file(pane.file("cut"));
+        }
+        ASSERT_TRUE(note == "stalled" || note == "not stalled") << c.cut_after << ": the write was not cut";
+        if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+        pane.signal_program("TERM");
+        if (!c.moves_again) {
+            // The program ends while the terminal is still stalled; the
+            // shell's own word on the signal waits for the terminal.
+            EXPECT_TRUE(pane.program_gone()) << "a stalled terminal held the end";
+            pane.send_keys("C-q");
+            EXPECT_EQ(pane.wait(), 128 + SIGTERM);
+            continue;
+        }
+        pane.send_keys("C-q");
+        EXPECT_EQ(pane.wait(), 128 + SIGTERM) << c.cut_after;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.cut_after;
+        pane.print_more_lines();
+        const std::vector<std::string> after = pane.screen();
+        EXPECT_TRUE(std::find(after.begin(), after.end(), "end") != after.end())
+            << c.cut_after << ": a sequence left open took a character";
+        if (c.rows == 5) {
+            EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
+            EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
+        }
     }
 }
 

@@ -311,11 +311,14 @@ namespace {
 // ends.
 class ScreenBuffer final : public terminal::Output {
 public:
-    using Sender = DosResult (*)(const char* data, std::size_t count);
+    using Sender = DosResult (*)(const char* data, std::size_t count, std::size_t& sent);
     constexpr explicit ScreenBuffer(Sender sender) : sender_(sender) {}
 
     void put(char c) override {
-        if (used_ == terminal::OUTPUT_BUFFER_SIZE) note(flush());
+        if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
+            note(flush());
+            if (used_ == terminal::OUTPUT_BUFFER_SIZE) used_ = 0;  // none of it taken
+        }
         terminal::output_buffer()[used_++] = c;
     }
     void put(const char* text, std::size_t count) {
@@ -331,9 +334,21 @@ public:
     }
 
 private:
+    // What the terminal did not take stays for the next send: a sequence
+    // it has only begun (a stop request ended the wait, say) is finished by
+    // the put-back, and does not take the next characters of whatever
+    // writes to the terminal after the program.
     DosResult flush() {
-        const DosResult result = used_ == 0 ? DosResult{} : sender_(terminal::output_buffer(), used_);
-        used_ = 0;
+        if (used_ == 0) return {};
+        char* buffer = terminal::output_buffer();
+        std::size_t sent = 0;
+        const DosResult result = sender_(buffer, used_, sent);
+        if (sent < used_ && !result.ok()) {
+            std::memmove(buffer, buffer + sent, used_ - sent);
+            used_ -= sent;
+        } else {
+            used_ = 0;
+        }
         return result;
     }
     void note(const DosResult& result) {
@@ -426,6 +441,51 @@ Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& writte
     return Wrote::all;
 }
 
+// Once a stop has been asked for, the terminal gets a bounded time to take
+// what is left, the put-back included: passes of a tenth of a second,
+// counted rather than read from a clock, which may stand still.
+constexpr int PUT_BACK_PASSES = 20;
+constexpr int PUT_BACK_PASS_MILLISECONDS = 100;
+int put_back_passes_left = PUT_BACK_PASSES;
+
+// Waits until the terminal's own description takes more. While the run goes
+// on, for as long as it takes, unless a stop is asked for: the stop signals
+// come through only inside the wait, so that none slips in between the look
+// at the request and the wait. After a stop, for what is left of the bounded
+// time. False when there is no more waiting.
+bool wait_for_terminal(int fd) {
+    pollfd wanted{fd, POLLOUT, 0};
+    if (stop_signal == 0) {
+        sigset_t running;
+        sigprocmask(SIG_BLOCK, &stop_mask, &running);
+        if (stop_signal == 0) ppoll(&wanted, 1, nullptr, &running);
+        sigprocmask(SIG_SETMASK, &running, nullptr);
+        if (stop_signal == 0) return true;
+    }
+    if (put_back_passes_left == 0) return false;
+    --put_back_passes_left;
+    poll(&wanted, 1, PUT_BACK_PASS_MILLISECONDS);
+    return true;
+}
+
+// Writes to the terminal's own description, which does not block: a write
+// never waits inside the call, so written is always what the terminal took.
+Wrote write_to_terminal(int fd, const char* data, std::size_t count, std::size_t& written) {
+    written = 0;
+    while (written < count) {
+        const long n = write(fd, data + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) return Wrote::medium_full;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Wrote::failed;
+        if (!wait_for_terminal(fd)) return Wrote::stopped;
+    }
+    return Wrote::all;
+}
+
 class PosixPlatform final : public Platform {
 public:
     DosVersion dos_version() override { return POSIX_DOS_VERSION; }
@@ -472,6 +532,9 @@ public:
         int rows = 0;
         int columns = 0;
         if (!is_terminal(STDOUT_FILENO)) return MemorySetUp::ok;
+        // The terminal opened again, as a description of the program's own
+        // that does not block; where that fails, standard output serves.
+        terminal_fd_ = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (!terminal::take_memory()) return MemorySetUp::arena_damaged;
         if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) screen_ = {rows, columns};
         return MemorySetUp::ok;
@@ -607,7 +670,9 @@ public:
         // Standard output, a FIFO or a device can keep a write waiting for
         // ever, and a stop request ends that wait; a regular file's write
         // always completes.
-        const Wrote outcome = write_all(handle, data, count, written, standard || !is_regular(handle));
+        const Wrote outcome = handle == STDOUT_HANDLE
+                                  ? write_output(data, count, written)
+                                  : write_all(handle, data, count, written, standard || !is_regular(handle));
         if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
         return written_result(outcome, handle);
     }
@@ -798,9 +863,16 @@ private:
         cursor_column_ = column;
     }
 
-    static DosResult send_to_terminal(const char* data, std::size_t count) {
-        std::size_t written = 0;
-        return posix_backend().written_result(write_all(STDOUT_FILENO, data, count, written, true), STDOUT_FILENO);
+    // Standard output through the terminal's own description where there is
+    // one.
+    Wrote write_output(const char* data, std::size_t count, std::size_t& written) {
+        if (terminal_fd_ >= 0) return write_to_terminal(terminal_fd_, data, count, written);
+        return write_all(STDOUT_FILENO, data, count, written, true);
+    }
+
+    static DosResult send_to_terminal(const char* data, std::size_t count, std::size_t& sent) {
+        PosixPlatform& self = posix_backend();
+        return self.written_result(self.write_output(data, count, sent), STDOUT_FILENO);
     }
     static PosixPlatform& posix_backend();
 
@@ -808,6 +880,10 @@ private:
     SavedSignal saved_signals_[STOP_COUNT];
     std::size_t saved_count_ = 0;
     int stdout_terminal_ = -1;  // not asked yet
+    // The terminal on standard output, opened again without blocking: its
+    // writes never wait inside the call, so every byte it took is known,
+    // and a stop request ends a wait between them at once. -1: none.
+    int terminal_fd_ = -1;
     ScreenSize screen_{};
     bool scrolled_ = false;
     int cursor_row_ = 0;
