@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -252,6 +254,36 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
         close(reader);
         EXPECT_EQ(received, month().substr(0, 23 * 175)) << number;
     }
+}
+
+// Standard output the master side of a pseudo-terminal: the screen goes to
+// the other side, where it is read afterwards.
+TEST(Hostile, StandardOutputOnTheMasterSideOfAPseudoTerminal) {
+    TempDir dir;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int other_side = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other_side, 0);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(other_side, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(other_side, TCSANOW, &raw), 0);
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(ioctl(other_side, TIOCSWINSZ, &size), 0);
+    Options options;
+    options.directory = dir.path();
+    options.environment = {"TERM=screen"};
+    options.standard_output_fd = master;
+    EXPECT_EQ(process::run_gridgen(options).exit_code, 0);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(other_side, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    close(other_side);
+    close(master);
+    EXPECT_NE(shown.find("\x1b[4;4HGenerating letters for Day 31"), std::string::npos) << shown;
 }
 
 // Standard output that does not block, and is full: the run waits until it

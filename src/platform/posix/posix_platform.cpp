@@ -486,6 +486,23 @@ Wrote write_to_terminal(int fd, const char* data, std::size_t count, std::size_t
     return Wrote::all;
 }
 
+// The terminal on standard output opened again, as a description of the
+// program's own that does not block; -1 where there is none to be had. The
+// master side of a pseudo-terminal is left alone: opening it again would
+// make a new pseudo-terminal.
+int open_own_terminal() {
+    int number = 0;
+    if (ioctl(STDOUT_FILENO, TIOCGPTN, &number) == 0) return -1;
+    const int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat own {};
+    struct stat standard {};
+    if (fd >= 0 && (fstat(fd, &own) != 0 || fstat(STDOUT_FILENO, &standard) != 0 || own.st_rdev != standard.st_rdev)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class PosixPlatform final : public Platform {
 public:
     DosVersion dos_version() override { return POSIX_DOS_VERSION; }
@@ -532,9 +549,7 @@ public:
         int rows = 0;
         int columns = 0;
         if (!is_terminal(STDOUT_FILENO)) return MemorySetUp::ok;
-        // The terminal opened again, as a description of the program's own
-        // that does not block; where that fails, standard output serves.
-        terminal_fd_ = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        terminal_fd_ = open_own_terminal();
         if (!terminal::take_memory()) return MemorySetUp::arena_damaged;
         if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) screen_ = {rows, columns};
         return MemorySetUp::ok;
@@ -882,7 +897,8 @@ private:
     int stdout_terminal_ = -1;  // not asked yet
     // The terminal on standard output, opened again without blocking: its
     // writes never wait inside the call, so every byte it took is known,
-    // and a stop request ends a wait between them at once. -1: none.
+    // and a stop request ends a wait between them at once. -1: none, and
+    // standard output serves.
     int terminal_fd_ = -1;
     ScreenSize screen_{};
     bool scrolled_ = false;
