@@ -176,10 +176,11 @@ void on_suspend(int) {
 
 // Continued at the prompt after any stop (Ctrl-Z, SIGSTOP, SIGTTIN): the
 // shell may have put its own settings back meanwhile, and the prompt's
-// return.
+// return, once the program has the terminal: continued in the background,
+// it leaves the shell's settings alone until fg continues it again.
 void on_continue(int) {
     const int saved_errno = errno;
-    tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
     errno = saved_errno;
 }
 
