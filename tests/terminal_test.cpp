@@ -82,21 +82,27 @@ public:
     // code as the shell gives it.
     int wait() { return exit_code("rc"); }
 
-    // A job that stopped: continues it in the foreground with fg, the
-    // shell's own settings put back first; then waits until gridgen has its
-    // terminal settings for a single key again (false when it has not).
-    bool continue_job() {
-        process::write_file(dir_.file("resume"), "");
+    // Waits until the terminal has the prompt's settings for a single key
+    // without echo; false after some seconds without.
+    bool single_key_settings() {
         const std::string tty = tmux("display-message -p '#{pane_tty}'");
-        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("restored")); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
         for (int i = 0; i < 400; ++i) {
             const std::string mode = shell("stty -a -F " + tty.substr(0, tty.find('\n')));
             if (mode.find("-icanon") != std::string::npos && mode.find("-echo ") != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // A job that stopped: continues it in the foreground with fg, the
+    // shell's own settings put back first; then waits until gridgen has its
+    // settings for a single key again (false when it has not).
+    bool continue_job() {
+        process::write_file(dir_.file("resume"), "");
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("restored")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return single_key_settings();
     }
 
     // Waits for the continued job to end and returns its exit code.
@@ -304,7 +310,7 @@ TEST(TerminalError, ContinuedPromptTakesASingleKey) {
     for (const Case& c : cases) {
         Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
         ASSERT_TRUE(pane.shows("Hit any key to return to system")) << c.stop;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(pane.single_key_settings()) << c.stop;
         if (c.key) {
             pane.send_keys(c.stop);
         } else {
