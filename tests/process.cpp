@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -151,6 +152,40 @@ bool blocked_writing(int pid, int fd) {
         }
         usleep(20'000);
     }
+    return false;
+}
+
+int writing_descriptor(int pid, const std::string& path) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 400; ++i) {
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", failed)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path(), unreadable) != path) continue;
+            // fdinfo's flags, in octal: the access mode in the lowest bits.
+            const std::string name = entry.path().filename().string();
+            std::istringstream info(read_file(process + "/fdinfo/" + name));
+            for (std::string field; info >> field;) {
+                unsigned flags = 0;
+                if (field == "flags:" && info >> std::oct >> flags && (flags & O_ACCMODE) == O_WRONLY) {
+                    return std::stoi(name);
+                }
+            }
+        }
+        usleep(20'000);
+    }
+    return -1;
+}
+
+bool ends(int pid) {
+    for (int i = 0; i < 400; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            return true;
+        }
+        usleep(50'000);
+    }
+    kill(pid, SIGKILL);
     return false;
 }
 

@@ -46,6 +46,13 @@ Outcome finish_gridgen(Child& child);
 // Waits until the process is blocked in a write to fd; false after some
 // seconds without.
 bool blocked_writing(int pid, int fd);
+// The descriptor on which the process has path open for writing; -1 when it
+// has not opened it within some seconds.
+int writing_descriptor(int pid, const std::string& path);
+// Waits until the process has ended, leaving it to be collected; kills it
+// after some seconds without, so that a run that does not end fails a test
+// instead of holding it. Whether it ended by itself.
+bool ends(int pid);
 
 // The command that starts program (the built gridgen or a copy of it):
 // /usr/bin/env with the clock's variables (none for an empty clock: the real

@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,20 +128,37 @@ TEST(Hostile, StandardOutputIntoTheFileIsTheFileInUse) {
     }
 }
 
+// A command that runs the rest of its words with handle fd open but of no
+// use: a descriptor of O_PATH, which neither reads nor writes.
+std::vector<std::string> with_unusable_handle(int fd) {
+    return {"perl", "-MPOSIX", "-e",
+            "sysopen(my $h, '/', 010000000) or die; POSIX::dup2(fileno($h), " + std::to_string(fd) +
+                ") // die; exec @ARGV or die"};
+}
+
+std::vector<std::string> with_closed_handles(const std::string& closing) {
+    return {"sh", "-c", "exec \"$0\" \"$@\" " + closing};
+}
+
 // A closed standard handle never becomes DAILY.DAT. A closed standard output
 // is a failed progress line: the report goes to standard error, and the file
-// holds whole day lines only.
+// holds whole day lines only. A handle that is open but of no use counts as
+// closed.
 TEST(Hostile, ClosedStandardHandles) {
     struct Case {
-        const char* closing;
+        const char* what;
+        std::vector<std::string> prefix;
         int exit_code;
         const char* error_report;  // on standard error; nullptr: nothing
     };
     const Case cases[] = {
-        {"<&-", 0, nullptr},
-        {"2>&-", 0, nullptr},
-        {">&-", 255, "Path/File access error"},
-        {">&- 2>&- <&-", 255, nullptr},
+        {"<&-", with_closed_handles("<&-"), 0, nullptr},
+        {"2>&-", with_closed_handles("2>&-"), 0, nullptr},
+        {">&-", with_closed_handles(">&-"), 255, "Path/File access error"},
+        {">&- 2>&- <&-", with_closed_handles(">&- 2>&- <&-"), 255, nullptr},
+        {"O_PATH input", with_unusable_handle(0), 0, nullptr},
+        {"O_PATH output", with_unusable_handle(1), 255, "Path/File access error"},
+        {"O_PATH error", with_unusable_handle(2), 0, nullptr},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -150,13 +169,14 @@ TEST(Hostile, ClosedStandardHandles) {
         options.fixed_clock = false;
         options.standard_output = dir.file("out");
         options.standard_error = dir.file("errors");
-        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.closing};
+        options.prefix = c.prefix;
+        const std::string context = c.what;
         const process::Outcome outcome = process::run_gridgen(options);
-        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.closing;
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << context;
         const std::string file = process::read_file(dir.file("DAILY.DAT"));
-        EXPECT_EQ(process::day_lines(file), c.exit_code == 0 ? 31 : 0) << c.closing;
+        EXPECT_EQ(process::day_lines(file), c.exit_code == 0 ? 31 : 0) << context;
         const std::string errors = process::read_file(dir.file("errors"));
-        EXPECT_EQ(errors, c.error_report == nullptr ? "" : report(c.error_report, "0040")) << c.closing;
+        EXPECT_EQ(errors, c.error_report == nullptr ? "" : report(c.error_report, "0040")) << context;
     }
 }
 
@@ -200,6 +220,70 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     reader.join();
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(received, month());
+}
+
+// DAILY.DAT a FIFO of one page whose reader takes a little and then stops:
+// the run waits on the file as on a full standard output, and SIGTERM or
+// SIGHUP still ends it, with nothing more sent to the FIFO.
+TEST(Hostile, StopSignalWhileAFifoIsFull) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        TempDir dir;
+        const std::string fifo = dir.file("DAILY.DAT");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        Options options;
+        options.directory = dir.path();
+        process::Child running = process::start_gridgen(options);
+        const int fd = process::writing_descriptor(running.pid, fifo);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(process::blocked_writing(running.pid, fd)) << number;
+        std::string received(1000, '\0');
+        ASSERT_EQ(read(reader, received.data(), received.size()), 1000);
+        kill(running.pid, number);
+        const bool ended = process::ends(running.pid);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        ASSERT_TRUE(ended) << "the stop signal did not end the wait, " << number;
+        EXPECT_EQ(outcome.signal, number);
+        // The page holds 23 blocks; the run waits with the block of day 24.
+        EXPECT_EQ(outcome.output, progress_lines(24)) << number;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        close(reader);
+        EXPECT_EQ(received, month().substr(0, 23 * 175)) << number;
+    }
+}
+
+// Standard output the master side of a pseudo-terminal: the screen goes to
+// the other side, where it is read afterwards.
+TEST(Hostile, StandardOutputOnTheMasterSideOfAPseudoTerminal) {
+    TempDir dir;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int other_side = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other_side, 0);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(other_side, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(other_side, TCSANOW, &raw), 0);
+    const winsize size{24, 80, 0, 0};
+    ASSERT_EQ(ioctl(other_side, TIOCSWINSZ, &size), 0);
+    Options options;
+    options.directory = dir.path();
+    options.environment = {"TERM=screen"};
+    options.standard_output_fd = master;
+    EXPECT_EQ(process::run_gridgen(options).exit_code, 0);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(other_side, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<std::size_t>(n));
+    close(other_side);
+    close(master);
+    EXPECT_NE(shown.find("\x1b[4;4HGenerating letters for Day 31"), std::string::npos) << shown;
 }
 
 // Standard output that does not block, and is full: the run waits until it

@@ -28,9 +28,11 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 class Pane {
 public:
     // setup runs in the pane's directory before the screen is filled;
-    // pause_before is the shell's sleep between the go and gridgen.
+    // pause_before is the shell's sleep between the go and gridgen;
+    // environment and preload reach gridgen alone.
     Pane(int columns, int rows, const std::string& term, const std::string& setup = "",
-         const std::string& pause_before = "0", bool job_control = false) {
+         const std::string& pause_before = "0", bool job_control = false,
+         const std::vector<std::string>& environment = {}, const std::string& preload = "") {
         static int sessions = 0;
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
@@ -43,15 +45,28 @@ public:
                << "sleep " << pause_before << "\n"
                << (job_control ? "set -m\n" : "")
                << "env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
-        for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78",
-                                                                {"ASAN_OPTIONS=verify_asan_link_order=0"})) {
+        std::vector<std::string> variables{"ASAN_OPTIONS=verify_asan_link_order=0"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        for (const std::string& word :
+             process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78", variables, preload)) {
             script << " " << quoted(word);
         }
         script << "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
-               << "mv rc.part rc\n"
-               << "while [ ! -f more ]; do sleep 0.05; done\n"
+               << "mv rc.part rc\n";
+        if (job_control) {
+            // A job that stopped: the shell's own settings go back, as bash
+            // puts them back for a stopped job, and fg continues it.
+            script << "while [ ! -f resume ]; do sleep 0.05; done\n"
+                   << "stty \"$(cat stty.before)\"\n"
+                   << "touch restored\n"
+                   << "fg >/dev/null\n"
+                   << "echo $? > rc.part\n"
+                   << "stty -g > stty.after\n"
+                   << "mv rc.part rc.fg\n";
+        }
+        script << "while [ ! -f more ]; do sleep 0.05; done\n"
                << "printf '\\n\\n\\n\\n\\n\\nend'; touch more.done\n"
                << "sleep 600\n";
         process::write_file(dir_.file("script"), script.str());
@@ -63,14 +78,35 @@ public:
 
     ~Pane() { tmux("kill-server"); }
 
-    // Waits for gridgen to end and returns its exit code.
-    int wait() {
-        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("rc")); ++i) {
+    // Waits for gridgen to end, or to stop as a job, and returns its exit
+    // code as the shell gives it.
+    int wait() { return exit_code("rc"); }
+
+    // Waits until the terminal has the prompt's settings for a single key
+    // without echo; false after some seconds without.
+    bool single_key_settings() {
+        const std::string tty = tmux("display-message -p '#{pane_tty}'");
+        for (int i = 0; i < 400; ++i) {
+            const std::string mode = shell("stty -a -F " + tty.substr(0, tty.find('\n')));
+            if (mode.find("-icanon") != std::string::npos && mode.find("-echo ") != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const std::string rc = process::read_file(dir_.file("rc"));
-        return rc.empty() ? -1 : std::stoi(rc);
+        return false;
     }
+
+    // A job that stopped: continues it in the foreground with fg, the
+    // shell's own settings put back first; then waits until gridgen has its
+    // settings for a single key again (false when it has not).
+    bool continue_job() {
+        process::write_file(dir_.file("resume"), "");
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file("restored")); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return single_key_settings();
+    }
+
+    // Waits for the continued job to end and returns its exit code.
+    int wait_continued() { return exit_code("rc.fg"); }
 
     // Lets the script print six more line ends after gridgen has ended.
     void print_more_lines() {
@@ -90,6 +126,8 @@ public:
 
     bool ended() { return std::filesystem::exists(dir_.file("rc")); }
 
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
     // Waits until a row of the screen reads text.
     bool shows(const std::string& text) {
         for (int i = 0; i < 400; ++i) {
@@ -107,6 +145,17 @@ public:
         shell("pkill -" + name + " -P \"$(tmux -L " + socket_ + " display-message -p '#{pane_pid}')\"");
     }
 
+    // Waits until the pane's shell has no child left, gridgen included:
+    // false after some seconds with one.
+    bool program_gone() {
+        const std::string shell_pid = tmux("display-message -p '#{pane_pid}'");
+        for (int i = 0; i < 400; ++i) {
+            if (shell("pgrep -P " + shell_pid.substr(0, shell_pid.find('\n'))).empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
 
     // What gridgen wrote to the terminal, from after the screen was filled.
@@ -122,6 +171,14 @@ public:
 
 private:
     std::string tmux(const std::string& command) { return shell("tmux -L " + socket_ + " " + command + " 2>&1"); }
+
+    int exit_code(const std::string& name) {
+        for (int i = 0; i < 400 && !std::filesystem::exists(dir_.file(name)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string rc = process::read_file(dir_.file(name));
+        return rc.empty() ? -1 : std::stoi(rc);
+    }
 
     TempDir dir_;
     std::string socket_;
@@ -240,6 +297,36 @@ TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
     pane.signal_program("CONT");
 }
 
+// Stopped at the prompt by SIGSTOP, SIGTTIN or Ctrl-Z, and continued with
+// fg after the shell has put its own settings back: the prompt takes a
+// single key again, without echo.
+TEST(TerminalError, ContinuedPromptTakesASingleKey) {
+    struct Case {
+        const char* stop;
+        bool key;  // sent as a key; otherwise as a signal
+        int number;
+    };
+    const Case cases[] = {{"STOP", false, SIGSTOP}, {"TTIN", false, SIGTTIN}, {"C-z", true, SIGTSTP}};
+    for (const Case& c : cases) {
+        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
+        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << c.stop;
+        ASSERT_TRUE(pane.single_key_settings()) << c.stop;
+        if (c.key) {
+            pane.send_keys(c.stop);
+        } else {
+            pane.signal_program(c.stop);
+        }
+        ASSERT_EQ(pane.wait(), 128 + c.number) << c.stop;
+        EXPECT_TRUE(pane.continue_job()) << c.stop << ": the prompt's settings did not come back";
+        // The shell has told of the stopped job meanwhile.
+        const std::vector<std::string> before = pane.screen();
+        pane.send_keys("x");
+        EXPECT_EQ(pane.wait_continued(), 255) << c.stop;
+        EXPECT_EQ(pane.screen(), before) << c.stop << ": the key is not echoed";
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.stop;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -290,6 +377,39 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     }
 }
 
+// The description is looked for where the system's terminal library looks:
+// each setting below, made before the run, is also asked of tput. A copy of
+// screen without a cursor address in a folder of its own tells which
+// description was found: with it the run gives plain lines.
+TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
+    const std::string folders =
+        "infocmp -1 screen | grep -v 'cup=' > nocup.src && mkdir -p own home/.terminfo && "
+        "tic -o \"$PWD/own\" nocup.src && tic -o \"$PWD/home/.terminfo\" nocup.src && export TERM=screen && ";
+    const char* const settings[] = {
+        "export TERMINFO_DIRS=/no/such/folder:/nor/this",
+        "export TERMINFO_DIRS=\"$PWD/own\"",
+        "export TERMINFO_DIRS=\":$PWD/own\"",
+        "export TERMINFO_DIRS=\"/no/such/folder::$PWD/own\"",
+        "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
+        "export TERMINFO=/no/such/folder HOME=/no/such/home",
+    };
+    int drawn = 0;
+    for (const std::string setting : settings) {
+        Pane pane(80, 24, "screen", folders + setting + "; tput cup 0 0 >/dev/null 2>&1; echo $? > tput.rc");
+        ASSERT_EQ(pane.wait(), 0) << setting;
+        const std::string found = process::read_file(pane.file("tput.rc"));
+        ASSERT_TRUE(found == "0\n" || found == "1\n") << setting << ": tput gave " << found;
+        if (found == "0\n") {
+            ++drawn;
+            EXPECT_EQ(pane.screen(), last_day_screen()) << setting;
+        } else {
+            EXPECT_EQ(pane.output(), plain_lines()) << setting;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 6);
+}
+
 // The window's own size wins over LINES and COLUMNS; they count only where
 // the terminal reports no size.
 TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
@@ -308,6 +428,54 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
         EXPECT_EQ(pane.screen(), c.screen) << c.setup;
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.setup;
         EXPECT_TRUE(pane.terminal_settings_kept()) << c.setup;
+    }
+}
+
+// A terminal write that the terminal cut short and then stalled (at the end
+// of the scroll region's setting on a five-row terminal, and in the middle
+// of a cursor address on a larger one), then SIGTERM. Once the terminal
+// moves again (Ctrl-Q), the rest of the cut write and the put-back reach it:
+// later output scrolls the whole screen, and no character of the shell's is
+// taken into a sequence left open. A terminal that stays stalled is waited
+// for a bounded time only: the program still ends by the signal.
+TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
+    struct Case {
+        int rows;
+        const char* cut_after;
+        bool moves_again;
+    };
+    const Case cases[] = {{5, "[1;4r", true}, {24, "[4;", true}, {5, "[1;4r", false}};
+    for (const Case& c : cases) {
+        Pane pane(40, c.rows, "screen", "", "0", false,
+                  {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"},
+                  CUT_TERMINAL_WRITE_LIBRARY);
+        std::string note;
+        for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            note = process::read_file(pane.file("cut"));
+        }
+        ASSERT_TRUE(note == "stalled" || note == "not stalled") << c.cut_after << ": the write was not cut";
+        if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+        pane.signal_program("TERM");
+        if (!c.moves_again) {
+            // The program ends while the terminal is still stalled; the
+            // shell's own word on the signal waits for the terminal.
+            EXPECT_TRUE(pane.program_gone()) << "a stalled terminal held the end";
+            pane.send_keys("C-q");
+            EXPECT_EQ(pane.wait(), 128 + SIGTERM);
+            continue;
+        }
+        pane.send_keys("C-q");
+        EXPECT_EQ(pane.wait(), 128 + SIGTERM) << c.cut_after;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.cut_after;
+        pane.print_more_lines();
+        const std::vector<std::string> after = pane.screen();
+        EXPECT_TRUE(std::find(after.begin(), after.end(), "end") != after.end())
+            << c.cut_after << ": a sequence left open took a character";
+        if (c.rows == 5) {
+            EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
+            EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
+        }
     }
 }
 

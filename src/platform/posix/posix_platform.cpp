@@ -69,17 +69,27 @@ ErrnoMapping map_close_errno(int error_number) {
 }
 
 void open_standard_handles() {
-    // One look at all three: poll marks a closed descriptor POLLNVAL.
+    // One look at all three: poll marks POLLNVAL a descriptor that is closed,
+    // and one that is open but can neither read nor write (O_PATH).
     pollfd handles[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
     if (poll(handles, 3, 0) < 0) {
-        for (pollfd& handle : handles) handle.revents = fcntl(handle.fd, F_GETFD) == -1 && errno == EBADF ? POLLNVAL : 0;
+        for (pollfd& handle : handles) {
+            const int flags = fcntl(handle.fd, F_GETFL);
+            const bool unusable = flags == -1 ? errno == EBADF : (flags & O_PATH) != 0;
+            handle.revents = unusable ? POLLNVAL : 0;
+        }
     }
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if ((handles[fd].revents & POLLNVAL) == 0) continue;
+        // An unusable handle is taken as closed: /dev/null goes in its place.
         const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
         if (opened == fd) continue;
-        // No /dev/null, or it came back elsewhere: a handle the program does
-        // not own would stay free for DAILY.DAT. Nothing has been done yet.
+        if (opened >= 0 && dup2(opened, fd) == fd) {
+            close(opened);
+            continue;
+        }
+        // No /dev/null: a handle the program does not own would stay free
+        // for DAILY.DAT. Nothing has been done yet.
         _exit(255);
     }
 }
@@ -159,9 +169,18 @@ void on_suspend(int) {
     sigaddset(&suspend, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
     raise(SIGTSTP);
-    // Continued.
+    // Continued: on_continue has put the prompt's settings back.
     install_suspend_handler();
-    tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
+    errno = saved_errno;
+}
+
+// Continued at the prompt after any stop (Ctrl-Z, SIGSTOP, SIGTTIN): the
+// shell may have put its own settings back meanwhile, and the prompt's
+// return, once the program has the terminal: continued in the background,
+// it leaves the shell's settings alone until fg continues it again.
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
     errno = saved_errno;
 }
 
@@ -293,11 +312,14 @@ namespace {
 // ends.
 class ScreenBuffer final : public terminal::Output {
 public:
-    using Sender = DosResult (*)(const char* data, std::size_t count);
+    using Sender = DosResult (*)(const char* data, std::size_t count, std::size_t& sent);
     constexpr explicit ScreenBuffer(Sender sender) : sender_(sender) {}
 
     void put(char c) override {
-        if (used_ == terminal::OUTPUT_BUFFER_SIZE) note(flush());
+        if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
+            note(flush());
+            if (used_ == terminal::OUTPUT_BUFFER_SIZE) used_ = 0;  // none of it taken
+        }
         terminal::output_buffer()[used_++] = c;
     }
     void put(const char* text, std::size_t count) {
@@ -313,9 +335,21 @@ public:
     }
 
 private:
+    // What the terminal did not take stays for the next send: a sequence
+    // it has only begun (a stop request ended the wait, say) is finished by
+    // the put-back, and does not take the next characters of whatever
+    // writes to the terminal after the program.
     DosResult flush() {
-        const DosResult result = used_ == 0 ? DosResult{} : sender_(terminal::output_buffer(), used_);
-        used_ = 0;
+        if (used_ == 0) return {};
+        char* buffer = terminal::output_buffer();
+        std::size_t sent = 0;
+        const DosResult result = sender_(buffer, used_, sent);
+        if (sent < used_ && !result.ok()) {
+            std::memmove(buffer, buffer + sent, used_ - sent);
+            used_ -= sent;
+        } else {
+            used_ = 0;
+        }
         return result;
     }
     void note(const DosResult& result) {
@@ -372,9 +406,9 @@ bool screen_dimensions(int fd, int& rows, int& columns) {
     return (described || (lines > 0 && cols > 0)) && believable(rows, columns);
 }
 
-// Writes count bytes to fd, waiting while it cannot take them. A write to
-// standard output or the terminal gives way to a stop request; one to a file
-// always completes. A full medium ends it with fewer bytes written.
+// Writes count bytes to fd, waiting while it cannot take them. A stoppable
+// write gives way to a stop request; any other always completes. A full
+// medium ends it with fewer bytes written.
 enum class Wrote { all, medium_full, stopped, failed };
 
 Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& written, bool stoppable_write) {
@@ -406,6 +440,68 @@ Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& writte
         if (!woken && stoppable_write && stop_signal != 0) return Wrote::stopped;
     }
     return Wrote::all;
+}
+
+// Once a stop has been asked for, the terminal gets a bounded time to take
+// what is left, the put-back included: passes of a tenth of a second,
+// counted rather than read from a clock, which may stand still.
+constexpr int PUT_BACK_PASSES = 20;
+constexpr int PUT_BACK_PASS_MILLISECONDS = 100;
+int put_back_passes_left = PUT_BACK_PASSES;
+
+// Waits until the terminal's own description takes more. While the run goes
+// on, for as long as it takes, unless a stop is asked for: the stop signals
+// come through only inside the wait, so that none slips in between the look
+// at the request and the wait. After a stop, for what is left of the bounded
+// time. False when there is no more waiting.
+bool wait_for_terminal(int fd) {
+    pollfd wanted{fd, POLLOUT, 0};
+    if (stop_signal == 0) {
+        sigset_t running;
+        sigprocmask(SIG_BLOCK, &stop_mask, &running);
+        if (stop_signal == 0) ppoll(&wanted, 1, nullptr, &running);
+        sigprocmask(SIG_SETMASK, &running, nullptr);
+        if (stop_signal == 0) return true;
+    }
+    if (put_back_passes_left == 0) return false;
+    --put_back_passes_left;
+    poll(&wanted, 1, PUT_BACK_PASS_MILLISECONDS);
+    return true;
+}
+
+// Writes to the terminal's own description, which does not block: a write
+// never waits inside the call, so written is always what the terminal took.
+Wrote write_to_terminal(int fd, const char* data, std::size_t count, std::size_t& written) {
+    written = 0;
+    while (written < count) {
+        const long n = write(fd, data + written, count - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) return Wrote::medium_full;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Wrote::failed;
+        if (!wait_for_terminal(fd)) return Wrote::stopped;
+    }
+    return Wrote::all;
+}
+
+// The terminal on standard output opened again, as a description of the
+// program's own that does not block; -1 where there is none to be had. The
+// master side of a pseudo-terminal is left alone: opening it again would
+// make a new pseudo-terminal.
+int open_own_terminal() {
+    int number = 0;
+    if (ioctl(STDOUT_FILENO, TIOCGPTN, &number) == 0) return -1;
+    const int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat own {};
+    struct stat standard {};
+    if (fd >= 0 && (fstat(fd, &own) != 0 || fstat(STDOUT_FILENO, &standard) != 0 || own.st_rdev != standard.st_rdev)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 class PosixPlatform final : public Platform {
@@ -459,6 +555,7 @@ public:
         int rows = 0;
         int columns = 0;
         if (!is_terminal(STDOUT_FILENO)) return MemorySetUp::ok;
+        terminal_fd_ = open_own_terminal();
         if (!terminal::take_memory()) return MemorySetUp::arena_damaged;
         if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) screen_ = {rows, columns};
         return MemorySetUp::ok;
@@ -591,7 +688,12 @@ public:
             if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
             return {};
         }
-        const Wrote outcome = write_all(handle, data, count, written, standard);
+        // Standard output, a FIFO or a device can keep a write waiting for
+        // ever, and a stop request ends that wait; a regular file's write
+        // always completes.
+        const Wrote outcome = handle == STDOUT_HANDLE
+                                  ? write_output(data, count, written)
+                                  : write_all(handle, data, count, written, standard || !is_regular(handle));
         if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
         return written_result(outcome, handle);
     }
@@ -622,8 +724,15 @@ public:
         struct sigaction previous {};
         sigaction(SIGTSTP, nullptr, &previous);
         install_suspend_handler();
+        struct sigaction continued {};
+        continued.sa_handler = on_continue;
+        sigemptyset(&continued.sa_mask);
+        continued.sa_flags = SA_RESTART;
+        struct sigaction previous_continue {};
+        sigaction(SIGCONT, &continued, &previous_continue);
         tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
         read_one_key();
+        sigaction(SIGCONT, &previous_continue, nullptr);
         tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
         sigaction(SIGTSTP, &previous, nullptr);
     }
@@ -775,9 +884,16 @@ private:
         cursor_column_ = column;
     }
 
-    static DosResult send_to_terminal(const char* data, std::size_t count) {
-        std::size_t written = 0;
-        return posix_backend().written_result(write_all(STDOUT_FILENO, data, count, written, true), STDOUT_FILENO);
+    // Standard output through the terminal's own description where there is
+    // one.
+    Wrote write_output(const char* data, std::size_t count, std::size_t& written) {
+        if (terminal_fd_ >= 0) return write_to_terminal(terminal_fd_, data, count, written);
+        return write_all(STDOUT_FILENO, data, count, written, true);
+    }
+
+    static DosResult send_to_terminal(const char* data, std::size_t count, std::size_t& sent) {
+        PosixPlatform& self = posix_backend();
+        return self.written_result(self.write_output(data, count, sent), STDOUT_FILENO);
     }
     static PosixPlatform& posix_backend();
 
@@ -786,6 +902,11 @@ private:
     SavedSignal saved_signals_[STOP_COUNT];
     std::size_t saved_count_ = 0;
     int stdout_terminal_ = -1;  // not asked yet
+    // The terminal on standard output, opened again without blocking: its
+    // writes never wait inside the call, so every byte it took is known,
+    // and a stop request ends a wait between them at once. -1: none, and
+    // standard output serves.
+    int terminal_fd_ = -1;
     ScreenSize screen_{};
     bool scrolled_ = false;
     int cursor_row_ = 0;

@@ -18,10 +18,11 @@ ErrnoMapping map_errno(int error_number);
 ErrnoMapping map_close_errno(int error_number);
 
 // Makes sure standard input, output and error are open, so that no file the
-// program opens takes their place. A closed one gets /dev/null: standard
-// input and error as usual, standard output opened for reading only, so that
-// every write to it fails as a write to a closed handle would. The first
-// thing the program does.
+// program opens takes their place. A closed one, or one open but of no use
+// (a descriptor of O_PATH), gets /dev/null: standard input and error as
+// usual, standard output opened for reading only, so that every write to it
+// fails as a write to a closed handle would. The first thing the program
+// does.
 void open_standard_handles();
 
 Platform& posix_platform();

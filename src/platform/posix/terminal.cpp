@@ -142,17 +142,14 @@ bool read_entry(const char* directory, size_t length, const char* name) {
     return false;
 }
 
-// The places a description is looked for, in order: TERMINFO, the user's
-// own ~/.terminfo, each of TERMINFO_DIRS (an empty one stands for the
-// system's), then the system's.
+// The places a description is looked for, in the order of the system's
+// terminal library: TERMINFO, the user's own ~/.terminfo, each of
+// TERMINFO_DIRS (an empty one stands for the system's own folder), then the
+// system's folders, which a TERMINFO_DIRS of folders that do not exist
+// leaves in place.
 bool find_entry(const char* name) {
     static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-    auto system = [name] {
-        for (const char* directory : SYSTEM) {
-            if (read_entry(directory, std::strlen(directory), name)) return true;
-        }
-        return false;
-    };
+    const char* const system_own = SYSTEM[0];
     if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
         if (read_entry(own, std::strlen(own), name)) return true;
     }
@@ -169,13 +166,18 @@ bool find_entry(const char* name) {
         for (const char* start = dirs;;) {
             const char* end = std::strchr(start, ':');
             const size_t length = end == nullptr ? std::strlen(start) : static_cast<size_t>(end - start);
-            if (length == 0 ? system() : read_entry(start, length, name)) return true;
+            if (length == 0 ? read_entry(system_own, std::strlen(system_own), name)
+                            : read_entry(start, length, name)) {
+                return true;
+            }
             if (end == nullptr) break;
             start = end + 1;
         }
-        return false;
     }
-    return system();
+    for (const char* directory : SYSTEM) {
+        if (read_entry(directory, std::strlen(directory), name)) return true;
+    }
+    return false;
 }
 
 // --- The sequences ----------------------------------------------------------
