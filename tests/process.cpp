@@ -66,7 +66,9 @@ Child start_gridgen(const Options& options) {
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
         // nobody may not reach the build tree: it gets a copy of its own.
-        program = options.directory + "/../gridgen-" + std::to_string(getpid());
+        const std::string folder =
+            options.program_directory.empty() ? options.directory + "/.." : options.program_directory;
+        program = folder + "/gridgen-" + std::to_string(getpid());
         std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
@@ -99,7 +101,9 @@ Child start_gridgen(const Options& options) {
                         : pipe_fds[1] >= 0 ? pipe_fds[1]
                                            : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(options.standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        const bool entered = options.directory_fd >= 0 ? fchdir(options.directory_fd) == 0
+                                                       : chdir(options.directory.c_str()) == 0;
+        if (in < 0 || out < 0 || err < 0 || !entered) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);

@@ -9,6 +9,7 @@ namespace process {
 
 struct Options {
     std::string directory;
+    int directory_fd = -1;  // where the directory's path is too long to use: a descriptor of it
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
     std::vector<std::string> environment;           // added to the child's
     std::vector<std::string> prefix;                // a command to run gridgen under
@@ -22,6 +23,7 @@ struct Options {
     // Runs gridgen as an ordinary user where the test runs as root, which
     // permission bits do not stop.
     bool as_ordinary_user = false;
+    std::string program_directory;  // where that user's copy goes; empty: beside the directory
     int umask = 022;
 };
 

@@ -100,9 +100,10 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     std::string opened_fd = "none";
     auto result_of = [](const std::string& line) { return line.substr(line.rfind(" = ") + 3); };
     for (std::string line; std::getline(trace, line);) {
-        const std::size_t name = line.find("/DAILY.DAT\", ");
-        if (line.rfind("openat(", 0) == 0 && name != std::string::npos) {
-            const std::size_t flags = name + std::string_view("/DAILY.DAT\", ").size();
+        // The name is taken relative to the process's own current directory.
+        const std::string_view opening = "openat(AT_FDCWD, \"./DAILY.DAT\", ";
+        if (line.rfind(opening, 0) == 0) {
+            const std::size_t flags = opening.size();
             const std::string result = result_of(line);
             const bool failed = result.rfind("-1", 0) == 0;
             file_calls.push_back("open " + line.substr(flags, line.find_first_of(",)", flags) - flags) +
@@ -124,17 +125,12 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
             fd = "closed";
         }
     }
-    // The file is locked for the run before anything is written to it; the
-    // create empties a file that appeared meanwhile, as DOS's create would.
-    const std::string cut = "ftruncate(" + opened_fd + ", 0)";
+    // The file is locked for the run before anything is written to it, and
+    // written through the handle of its create; it is cut only with the
+    // first block.
     std::vector<std::string> expected{"open O_WRONLY|O_NONBLOCK|O_CLOEXEC fails",
-                                      "open O_WRONLY|O_CREAT|O_NONBLOCK|O_CLOEXEC",
-                                      "lock",
-                                      cut,
-                                      "close",
-                                      "open O_WRONLY|O_NONBLOCK|O_CLOEXEC",
-                                      "lock",
-                                      cut};
+                                      "open O_WRONLY|O_CREAT|O_NONBLOCK|O_CLOEXEC", "lock",
+                                      "ftruncate(" + opened_fd + ", 0)"};
     expected.insert(expected.end(), 31, "write 175");
     expected.push_back("write 62");
     expected.push_back("close");
