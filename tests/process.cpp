@@ -60,7 +60,14 @@ Outcome run_gridgen(const Options& options) {
 }
 
 Child start_gridgen(const Options& options) {
-    std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
+    // The test's own entries replace the defaults of the same name.
+    std::vector<std::string> env;
+    for (const std::string entry : {"PATH=/usr/bin:/bin", "TZ=UTC"}) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : options.environment) replaced = replaced || own.rfind(name, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;

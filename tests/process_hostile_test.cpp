@@ -189,6 +189,30 @@ TEST(Hostile, DailyDatThatIsNotAFile) {
     }
 }
 
+// A FIFO that is standard output as well as DAILY.DAT is one stream: the
+// progress lines would mix into the month. It is the file in use, as a
+// regular file would be, and not even the NO87= line goes into it.
+TEST(Hostile, FifoThatIsStandardOutputTooIsTheFileInUse) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = process::read_file(dir.file("DAILY.DAT")); });
+    const int fifo = open(dir.file("DAILY.DAT").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = fifo;
+    options.standard_error = dir.file("errors");
+    options.environment = {"NO87=hello"};
+    process::Child running = process::start_gridgen(options);
+    close(fifo);
+    const process::Outcome outcome = process::finish_gridgen(running);
+    reader.join();
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(process::read_file(dir.file("errors")), report("Permission denied", "0020"));
+}
+
 TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
@@ -200,6 +224,88 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     reader.join();
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(received, month());
+}
+
+// The NO87= line is the first output, and meets the run's guards already: a
+// reader gone away or a file-size limit is a failed write, reported when
+// the first progress line fails too, never death by a signal.
+TEST(Hostile, No87LineMeetsTheGuards) {
+    struct Case {
+        const char* what;
+        bool closed_pipe;
+        std::vector<std::string> prefix;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a reader gone", true, {}, "Device fault"},
+        {"a file-size limit", false, {"prlimit", "--fsize=200", "sh", "-c", "exec \"$0\" \"$@\" >>log"}, "Disk full"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        process::write_file(dir.file("log"), std::string(300, 'x'));
+        Options options;
+        options.directory = dir.path();
+        options.environment = {"NO87=hello"};
+        options.output_to_closed_pipe = c.closed_pipe;
+        options.prefix = c.prefix;
+        options.standard_error = dir.file("errors");
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.signal, 0) << c.what;
+        EXPECT_EQ(outcome.exit_code, 255) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("errors")), report(c.message, "0040")) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("log")), std::string(300, 'x')) << c.what;
+    }
+}
+
+// Standard output that is DAILY.DAT gets nothing, the NO87= line neither: a
+// good month there stays as it was, byte for byte.
+TEST(Hostile, No87LineNeverLandsInTheFileItself) {
+    for (const char* redirect : {"1<>DAILY.DAT", ">>DAILY.DAT"}) {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        Options options;
+        options.directory = dir.path();
+        options.environment = {"NO87=hello"};
+        options.standard_error = dir.file("errors");
+        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255) << redirect;
+        EXPECT_EQ(process::read_file(dir.file("errors")), report("Permission denied", "0020")) << redirect;
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << redirect;
+    }
+}
+
+// A failure before the first block of the new month has been written (a
+// full standard output, a request to end while the first progress line
+// waits) leaves the old month as it was.
+TEST(Hostile, FailureBeforeTheFirstBlockKeepsTheOldMonth) {
+    {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        Options options;
+        options.directory = dir.path();
+        options.clock = "2026-03-01 01:02:03.04";
+        options.standard_output = "/dev/full";
+        options.standard_error = dir.file("errors");
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255);
+        EXPECT_EQ(process::read_file(dir.file("errors")), report("Disk full", "0040"));
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << "a full standard output";
+    }
+    {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        SmallPipe held(0);
+        Options options;
+        options.directory = dir.path();
+        options.clock = "2026-03-01 01:02:03.04";
+        options.standard_output_fd = held.write_end;
+        process::Child running = process::start_gridgen(options);
+        ASSERT_TRUE(process::blocked_writing(running.pid, 1));
+        kill(running.pid, SIGTERM);
+        EXPECT_EQ(process::finish_gridgen(running).signal, SIGTERM);
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << "a request to end";
+    }
 }
 
 // Standard output that does not block, and is full: the run waits until it
