@@ -143,13 +143,15 @@ Outcome finish_gridgen(Child& child) {
     return outcome;
 }
 
-bool blocked_writing(int pid, int fd) {
+namespace {
+
+bool blocked_in(int pid, long number, int fd) {
     // /proc/PID/syscall: the number of the call the process waits in, then
     // its arguments, the first in hexadecimal.
     // Under an emulator the number is the host's own, not the target's: only
     // the descriptor is compared there.
     std::ostringstream wanted;
-    wanted << SYS_write << " 0x" << std::hex << fd << " ";
+    wanted << number << " 0x" << std::hex << fd << " ";
     std::ostringstream descriptor;
     descriptor << " 0x" << std::hex << fd << " ";
     const bool emulated = !emulator().empty();
@@ -163,6 +165,12 @@ bool blocked_writing(int pid, int fd) {
     }
     return false;
 }
+
+}  // namespace
+
+bool blocked_writing(int pid, int fd) { return blocked_in(pid, SYS_write, fd); }
+
+bool blocked_reading(int pid, int fd) { return blocked_in(pid, SYS_read, fd); }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gridgen-test-XXXXXX").string();

@@ -44,9 +44,10 @@ struct Child {
 Child start_gridgen(const Options& options);
 Outcome finish_gridgen(Child& child);
 
-// Waits until the process is blocked in a write to fd; false after some
+// Waits until the process is blocked in a write (a read) on fd; false after some
 // seconds without.
 bool blocked_writing(int pid, int fd);
+bool blocked_reading(int pid, int fd);
 
 // The command that starts program (the built gridgen or a copy of it):
 // /usr/bin/env with the clock's variables (none for an empty clock: the real

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -371,3 +374,75 @@ TEST(Hostile, SignalsPartWayThatChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job under script(1) with no input, as a wrapper starts it unattended:
+// gridgen runs on script's terminal, DAILY.DAT is a directory. What the
+// terminal showed goes to dir/screen; the pid is script's.
+int start_job_under_script(const TempDir& dir, const std::string& redirect) {
+    std::string line = "exec";
+    for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78")) {
+        line += " '" + word + "'";
+    }
+    process::write_file(dir.file("job.sh"), line + " " + redirect + "\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        char* const environment[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TZ=UTC"),
+                                     const_cast<char*>("TERM=dumb"), nullptr};
+        // The guard only bounds a hang; nothing is timed.
+        execle("/usr/bin/timeout", "timeout", "-s", "KILL", "60", "script", "-qec", "exec sh job.sh", "/dev/null",
+               static_cast<char*>(nullptr), environment);
+        _exit(127);
+    }
+    return pid;
+}
+
+int exit_status(int pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// On script's terminal both standard handles are a terminal, so after a
+// failure the key prompt waits, for ever where no one presses a key.
+TEST(Unattended, JobUnderScriptWithoutInputWaitsAtThePrompt) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+    const int job = start_job_under_script(dir, "");
+    // The guard, then script, then what script runs, which becomes gridgen.
+    int gridgen = job;
+    for (int level = 0; level < 2 && gridgen > 0; ++level) {
+        const std::string id = std::to_string(gridgen);
+        int child = 0;
+        for (int i = 0; i < 400 && child == 0; ++i) {
+            child = std::atoi(process::read_file("/proc/" + id + "/task/" + id + "/children").c_str());
+            if (child == 0) usleep(20'000);
+        }
+        gridgen = child;
+    }
+    ASSERT_GT(gridgen, 0);
+    EXPECT_TRUE(process::blocked_reading(gridgen, 0));
+    EXPECT_NE(process::read_file(dir.file("screen")).find("Hit any key to return to system"), std::string::npos);
+    kill(gridgen, SIGTERM);
+    EXPECT_EQ(exit_status(job), 128 + SIGTERM);
+}
+
+// The remedy the README gives: the job's input from /dev/null. The run ends
+// at once with its report and 255, and no prompt.
+TEST(Unattended, JobUnderScriptWithInputFromDevNullEnds) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+    EXPECT_EQ(exit_status(start_job_under_script(dir, "</dev/null")), 255);
+    const std::string screen = process::read_file(dir.file("screen"));
+    EXPECT_NE(screen.find("Path/File access error in module GRIDGEN  at address 0001:0020"), std::string::npos);
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+}
