@@ -101,7 +101,8 @@ dpkg-deb -x "$package" "$root"
 # block of the new month, and last month's file must stay as it was.
 cron_dir=$(mktemp -d "$scratch/cron.XXXX")
 (cd "$cron_dir" && TZ=UTC FAKETIME="2026-03-01 $clock" FAKETIME_DONT_RESET=1 FAKETIME_DISABLE_SHM=1 \
-   LD_PRELOAD="$faketime_library" "$root/usr/bin/gridgen" >/dev/null 2>&1 </dev/null) ||
+   ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
+   "$root/usr/bin/gridgen" >/dev/null 2>&1 </dev/null) ||
   fail "the packaged gridgen did not write last month"
 cp "$cron_dir/DAILY.DAT" "$scratch/last-month"
 status=0

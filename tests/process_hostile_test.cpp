@@ -382,7 +382,8 @@ namespace {
 // terminal showed goes to dir/screen; the pid is script's.
 int start_job_under_script(const TempDir& dir, const std::string& redirect) {
     std::string line = "exec";
-    for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78")) {
+    const std::vector<std::string> sanitizer{"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78", sanitizer)) {
         line += " '" + word + "'";
     }
     process::write_file(dir.file("job.sh"), line + " " + redirect + "\n");
