@@ -74,6 +74,17 @@ TEST(ProcessFault, ClockThatCannotBeRead) {
     }
 }
 
+// The create follows a link that leads into a folder that is not there.
+TEST(ProcessFault, LinkIntoAMissingFolder) {
+    TempDir dir;
+    ASSERT_EQ(symlink("missing/DAILY.DAT", dir.file("DAILY.DAT").c_str()), 0);
+    Options options;
+    options.directory = dir.path();
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("File not found", "0020"));
+}
+
 TEST(ProcessFault, DirectoryOfThatName) {
     TempDir dir;
     mkdir(dir.file("DAILY.DAT").c_str(), 0755);
