@@ -121,8 +121,12 @@ TEST(Directory, FolderSwappedForALinkWhileStarting) {
     }
     const std::string strace = std::to_string(running.pid);
     const int gridgen = std::atoi(process::read_file("/proc/" + strace + "/task/" + strace + "/children").c_str());
-    ASSERT_TRUE(stopped);
-    ASSERT_GT(gridgen, 0);
+    if (!stopped || gridgen <= 0) {
+        if (gridgen > 0) kill(gridgen, SIGKILL);
+        kill(running.pid, SIGKILL);
+        process::finish_gridgen(running);
+        FAIL() << "gridgen did not stop after reading its directory";
+    }
     ASSERT_EQ(rename(work.c_str(), dir.file("work.old").c_str()), 0);
     ASSERT_EQ(symlink("elsewhere", work.c_str()), 0);
     kill(gridgen, SIGCONT);
