@@ -3,4 +3,6 @@
 #include "generator/daily_run.h"
 #include "runtime/program.h"
 
-extern "C" [[noreturn]] void dos_main() { runtime::start_program(generator::generate_daily_file); }
+extern "C" [[noreturn]] void dos_main() {
+    runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
+}

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     platform::install_host(platform::native_platform(argc, argv));
-    runtime::start_program(generator::generate_daily_file);
+    runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
 }

@@ -58,14 +58,15 @@ TEST(DailyRun, SameReadingSameMonthAndNoOtherInput) {
 TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
     TestPlatform backend;
     ASSERT_EQ(testing_support::run_program(backend), 0);
-    const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 6);
+    // The handle of the create is the one written through.
+    const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 4);
     EXPECT_EQ(opening, (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY,
-                                                  "create " + DAILY, "close 5", "open " + DAILY}));
+                                                  "create " + DAILY}));
     std::vector<std::size_t> expected{0};
     expected.insert(expected.end(), 31, 175);
     expected.push_back(62);
-    EXPECT_EQ(writes_on(backend, 6), expected);
-    EXPECT_EQ(backend.log.back(), "close 6");
+    EXPECT_EQ(writes_on(backend, 5), expected);
+    EXPECT_EQ(backend.log.back(), "close 5");
 }
 
 TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
@@ -80,7 +81,7 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
                 EXPECT_EQ(file_bytes, 175 * ((177 * day - 1) / 175)) << "after day " << day;
             }
             ++day;
-        } else if (entry.rfind("write 6 ", 0) == 0) {
+        } else if (entry.rfind("write 5 ", 0) == 0) {
             file_bytes += std::stoul(entry.substr(8));
         }
     }

@@ -96,6 +96,23 @@ dpkg-deb -x "$package" "$root"
 [[ $(dpkg-deb -f "$package" Depends) == *libc6* ]] || fail "the package's dependencies lack libc6"
 [[ $(run_at_reading "$root/usr/bin/gridgen") == "$expected" ]] ||
   fail "the packaged gridgen does not write the month of $clock"
+# The packaged gridgen as a monthly cron job meets it: a bare environment, no
+# terminal, input from /dev/null, the job's output into a log, here on a
+# full disk. The run fails on its first progress line, before the first
+# block of the new month, and last month's file must stay as it was.
+cron_dir=$(mktemp -d "$scratch/cron.XXXX")
+(cd "$cron_dir" && TZ=UTC FAKETIME="2026-03-01 $clock" FAKETIME_DONT_RESET=1 FAKETIME_DISABLE_SHM=1 \
+   ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
+   "$root/usr/bin/gridgen" >/dev/null 2>&1 </dev/null) ||
+  fail "the packaged gridgen did not write last month"
+cp "$cron_dir/DAILY.DAT" "$scratch/last-month"
+status=0
+env -i HOME="$cron_dir" LOGNAME=nobody SHELL=/bin/sh PATH=/usr/bin:/bin \
+  setsid /bin/sh -c "cd \"\$HOME\" && '$root/usr/bin/gridgen' >>/dev/full 2>&1" </dev/null >/dev/null 2>&1 ||
+  status=$?
+[[ $status -eq 255 ]] || fail "the cron job with a full log ended with $status, not 255"
+cmp -s "$cron_dir/DAILY.DAT" "$scratch/last-month" || fail "the failed cron job lost last month's DAILY.DAT"
+
 for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/LICENSE usr/share/doc/gridgen/README.md.gz \
             usr/share/doc/gridgen/changelog.gz usr/share/man/man1/gridgen.1.gz; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"

@@ -61,13 +61,22 @@ Outcome run_gridgen(const Options& options) {
 }
 
 Child start_gridgen(const Options& options) {
-    std::vector<std::string> env{"PATH=/usr/bin:/bin", "TZ=UTC"};
+    // The test's own entries replace the defaults of the same name.
+    std::vector<std::string> env;
+    for (const std::string entry : {"PATH=/usr/bin:/bin", "TZ=UTC"}) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : options.environment) replaced = replaced || own.rfind(name, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     std::vector<std::string> argv = options.prefix;
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
         // nobody may not reach the build tree: it gets a copy of its own.
-        program = options.directory + "/../gridgen-" + std::to_string(getpid());
+        const std::string folder =
+            options.program_directory.empty() ? options.directory + "/.." : options.program_directory;
+        program = folder + "/gridgen-" + std::to_string(getpid());
         std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
@@ -101,7 +110,9 @@ Child start_gridgen(const Options& options) {
                         : pipe_fds[1] >= 0 ? pipe_fds[1]
                                            : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(options.standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        const bool entered = options.directory_fd >= 0 ? fchdir(options.directory_fd) == 0
+                                                       : chdir(options.directory.c_str()) == 0;
+        if (in < 0 || out < 0 || err < 0 || !entered) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -134,13 +145,15 @@ Outcome finish_gridgen(Child& child) {
     return outcome;
 }
 
-bool blocked_writing(int pid, int fd) {
+namespace {
+
+bool blocked_in(int pid, long number, int fd) {
     // /proc/PID/syscall: the number of the call the process waits in, then
     // its arguments, the first in hexadecimal.
     // Under an emulator the number is the host's own, not the target's: only
     // the descriptor is compared there.
     std::ostringstream wanted;
-    wanted << SYS_write << " 0x" << std::hex << fd << " ";
+    wanted << number << " 0x" << std::hex << fd << " ";
     std::ostringstream descriptor;
     descriptor << " 0x" << std::hex << fd << " ";
     const bool emulated = !emulator().empty();
@@ -154,6 +167,12 @@ bool blocked_writing(int pid, int fd) {
     }
     return false;
 }
+
+}  // namespace
+
+bool blocked_writing(int pid, int fd) { return blocked_in(pid, SYS_write, fd); }
+
+bool blocked_reading(int pid, int fd) { return blocked_in(pid, SYS_read, fd); }
 
 int writing_descriptor(int pid, const std::string& path) {
     const std::string process = "/proc/" + std::to_string(pid);

@@ -9,6 +9,7 @@ namespace process {
 
 struct Options {
     std::string directory;
+    int directory_fd = -1;  // where the directory's path is too long to use: a descriptor of it
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
     std::vector<std::string> environment;           // added to the child's
     std::vector<std::string> prefix;                // a command to run gridgen under
@@ -23,6 +24,7 @@ struct Options {
     // Runs gridgen as an ordinary user where the test runs as root, which
     // permission bits do not stop.
     bool as_ordinary_user = false;
+    std::string program_directory;  // where that user's copy goes; empty: beside the directory
     int umask = 022;
 };
 
@@ -43,7 +45,7 @@ struct Child {
 Child start_gridgen(const Options& options);
 Outcome finish_gridgen(Child& child);
 
-// Waits until the process is blocked in a write to fd; false after some
+// Waits until the process is blocked in a write (a read) on fd; false after some
 // seconds without.
 bool blocked_writing(int pid, int fd);
 // The descriptor on which the process has path open for writing; -1 when it
@@ -53,6 +55,7 @@ int writing_descriptor(int pid, const std::string& path);
 // after some seconds without, so that a run that does not end fails a test
 // instead of holding it. Whether it ended by itself.
 bool ends(int pid);
+bool blocked_reading(int pid, int fd);
 
 // The command that starts program (the built gridgen or a copy of it):
 // /usr/bin/env with the clock's variables (none for an empty clock: the real

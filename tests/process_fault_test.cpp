@@ -37,6 +37,54 @@ TEST(ProcessFault, ReadOnlyFileStopsTheOpenAndStaysUnchanged) {
     EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "old content");
 }
 
+// The file cannot be checked (its fstat fails; strace makes it fail, as
+// no file system does on demand): unchecked, it could be neither locked nor
+// cut, so the open fails and the file stays as it was.
+TEST(ProcessFault, FileThatCannotBeCheckedStopsTheOpen) {
+    TempDir dir;
+    const std::string old(20'000, 'x');
+    process::write_file(dir.file("DAILY.DAT"), old);
+    Options options;
+    options.directory = dir.path();
+    options.prefix = {"strace", "-o", "/dev/null", "-P", dir.file("DAILY.DAT"), "-e", "trace=%fstat",
+                      "-e", "inject=%fstat:error=EIO"};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("Device fault", "0020"));
+    EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == old);
+}
+
+// A clock the C library cannot turn into a time of day (set two billion
+// years ahead): no month is made up from it, and nothing is written.
+TEST(ProcessFault, ClockThatCannotBeRead) {
+    for (const bool existing : {false, true}) {
+        TempDir dir;
+        if (existing) process::write_file(dir.file("DAILY.DAT"), "old content");
+        Options options;
+        options.directory = dir.path();
+        options.clock = "+2200000000y";
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255) << existing;
+        EXPECT_EQ(outcome.output, report("Device unavailable", "0070")) << existing;
+        struct stat info {};
+        EXPECT_EQ(stat(dir.file("DAILY.DAT").c_str(), &info) == 0, existing);
+        if (existing) {
+            EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "old content");
+        }
+    }
+}
+
+// The create follows a link that leads into a folder that is not there.
+TEST(ProcessFault, LinkIntoAMissingFolder) {
+    TempDir dir;
+    ASSERT_EQ(symlink("missing/DAILY.DAT", dir.file("DAILY.DAT").c_str()), 0);
+    Options options;
+    options.directory = dir.path();
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(outcome.output, report("File not found", "0020"));
+}
+
 TEST(ProcessFault, DirectoryOfThatName) {
     TempDir dir;
     mkdir(dir.file("DAILY.DAT").c_str(), 0755);

@@ -9,7 +9,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -209,6 +212,30 @@ TEST(Hostile, DailyDatThatIsNotAFile) {
     }
 }
 
+// A FIFO that is standard output as well as DAILY.DAT is one stream: the
+// progress lines would mix into the month. It is the file in use, as a
+// regular file would be, and not even the NO87= line goes into it.
+TEST(Hostile, FifoThatIsStandardOutputTooIsTheFileInUse) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = process::read_file(dir.file("DAILY.DAT")); });
+    const int fifo = open(dir.file("DAILY.DAT").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = fifo;
+    options.standard_error = dir.file("errors");
+    options.environment = {"NO87=hello"};
+    process::Child running = process::start_gridgen(options);
+    close(fifo);
+    const process::Outcome outcome = process::finish_gridgen(running);
+    reader.join();
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(process::read_file(dir.file("errors")), report("Permission denied", "0020"));
+}
+
 TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
@@ -286,6 +313,88 @@ TEST(Hostile, StandardOutputOnTheMasterSideOfAPseudoTerminal) {
     EXPECT_NE(shown.find("\x1b[4;4HGenerating letters for Day 31"), std::string::npos) << shown;
 }
 
+// The NO87= line is the first output, and meets the run's guards already: a
+// reader gone away or a file-size limit is a failed write, reported when
+// the first progress line fails too, never death by a signal.
+TEST(Hostile, No87LineMeetsTheGuards) {
+    struct Case {
+        const char* what;
+        bool closed_pipe;
+        std::vector<std::string> prefix;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a reader gone", true, {}, "Device fault"},
+        {"a file-size limit", false, {"prlimit", "--fsize=200", "sh", "-c", "exec \"$0\" \"$@\" >>log"}, "Disk full"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        process::write_file(dir.file("log"), std::string(300, 'x'));
+        Options options;
+        options.directory = dir.path();
+        options.environment = {"NO87=hello"};
+        options.output_to_closed_pipe = c.closed_pipe;
+        options.prefix = c.prefix;
+        options.standard_error = dir.file("errors");
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.signal, 0) << c.what;
+        EXPECT_EQ(outcome.exit_code, 255) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("errors")), report(c.message, "0040")) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("log")), std::string(300, 'x')) << c.what;
+    }
+}
+
+// Standard output that is DAILY.DAT gets nothing, the NO87= line neither: a
+// good month there stays as it was, byte for byte.
+TEST(Hostile, No87LineNeverLandsInTheFileItself) {
+    for (const char* redirect : {"1<>DAILY.DAT", ">>DAILY.DAT"}) {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        Options options;
+        options.directory = dir.path();
+        options.environment = {"NO87=hello"};
+        options.standard_error = dir.file("errors");
+        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirect};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255) << redirect;
+        EXPECT_EQ(process::read_file(dir.file("errors")), report("Permission denied", "0020")) << redirect;
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << redirect;
+    }
+}
+
+// A failure before the first block of the new month has been written (a
+// full standard output, a request to end while the first progress line
+// waits) leaves the old month as it was.
+TEST(Hostile, FailureBeforeTheFirstBlockKeepsTheOldMonth) {
+    {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        Options options;
+        options.directory = dir.path();
+        options.clock = "2026-03-01 01:02:03.04";
+        options.standard_output = "/dev/full";
+        options.standard_error = dir.file("errors");
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 255);
+        EXPECT_EQ(process::read_file(dir.file("errors")), report("Disk full", "0040"));
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << "a full standard output";
+    }
+    {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month());
+        SmallPipe held(0);
+        Options options;
+        options.directory = dir.path();
+        options.clock = "2026-03-01 01:02:03.04";
+        options.standard_output_fd = held.write_end;
+        process::Child running = process::start_gridgen(options);
+        ASSERT_TRUE(process::blocked_writing(running.pid, 1));
+        kill(running.pid, SIGTERM);
+        EXPECT_EQ(process::finish_gridgen(running).signal, SIGTERM);
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == month()) << "a request to end";
+    }
+}
+
 // Standard output that does not block, and is full: the run waits until it
 // takes the lines, and completes.
 TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
@@ -349,3 +458,76 @@ TEST(Hostile, SignalsPartWayThatChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job under script(1) with no input, as a wrapper starts it unattended:
+// gridgen runs on script's terminal, DAILY.DAT is a directory. What the
+// terminal showed goes to dir/screen; the pid is script's.
+int start_job_under_script(const TempDir& dir, const std::string& redirect) {
+    std::string line = "exec";
+    const std::vector<std::string> sanitizer{"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    for (const std::string& word : process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78", sanitizer)) {
+        line += " '" + word + "'";
+    }
+    process::write_file(dir.file("job.sh"), line + " " + redirect + "\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        char* const environment[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TZ=UTC"),
+                                     const_cast<char*>("TERM=dumb"), nullptr};
+        // The guard only bounds a hang; nothing is timed.
+        execle("/usr/bin/timeout", "timeout", "-s", "KILL", "60", "script", "-qec", "exec sh job.sh", "/dev/null",
+               static_cast<char*>(nullptr), environment);
+        _exit(127);
+    }
+    return pid;
+}
+
+int exit_status(int pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// On script's terminal both standard handles are a terminal, so after a
+// failure the key prompt waits, for ever where no one presses a key.
+TEST(Unattended, JobUnderScriptWithoutInputWaitsAtThePrompt) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+    const int job = start_job_under_script(dir, "");
+    // The guard, then script, then what script runs, which becomes gridgen.
+    int gridgen = job;
+    for (int level = 0; level < 2 && gridgen > 0; ++level) {
+        const std::string id = std::to_string(gridgen);
+        int child = 0;
+        for (int i = 0; i < 400 && child == 0; ++i) {
+            child = std::atoi(process::read_file("/proc/" + id + "/task/" + id + "/children").c_str());
+            if (child == 0) usleep(20'000);
+        }
+        gridgen = child;
+    }
+    ASSERT_GT(gridgen, 0);
+    EXPECT_TRUE(process::blocked_reading(gridgen, 0));
+    EXPECT_NE(process::read_file(dir.file("screen")).find("Hit any key to return to system"), std::string::npos);
+    kill(gridgen, SIGTERM);
+    EXPECT_EQ(exit_status(job), 128 + SIGTERM);
+}
+
+// The remedy the README gives: the job's input from /dev/null. The run ends
+// at once with its report and 255, and no prompt.
+TEST(Unattended, JobUnderScriptWithInputFromDevNullEnds) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+    EXPECT_EQ(exit_status(start_job_under_script(dir, "</dev/null")), 255);
+    const std::string screen = process::read_file(dir.file("screen"));
+    EXPECT_NE(screen.find("Path/File access error in module GRIDGEN  at address 0001:0020"), std::string::npos);
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+}

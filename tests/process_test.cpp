@@ -68,13 +68,53 @@ TEST(Process, ReplacesALongerFileAndKeepsItsPermissions) {
     EXPECT_EQ(permissions(dir.file("DAILY.DAT")), 0600u);
 }
 
+// A new file gets the mode the umask gives and the month, even where that
+// mode is read-only; a later run then meets a read-only file, as a shell's
+// "> file" would. Run as an ordinary user, whom the mode binds.
 TEST(Process, NewFileFollowsTheUmask) {
+    struct Case {
+        int umask;
+        unsigned mode;
+    };
+    for (const Case c : {Case{027, 0640u}, Case{0222, 0444u}, Case{0277, 0400u}}) {
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        options.umask = c.umask;
+        options.as_ordinary_user = true;
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 0) << c.umask;
+        EXPECT_EQ(outcome.output, progress_lines()) << c.umask;
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == testing_support::reference_month()) << c.umask;
+        EXPECT_EQ(permissions(dir.file("DAILY.DAT")), c.mode) << c.umask;
+        if ((c.mode & 0200u) != 0) continue;
+        options.clock = "2026-03-01 01:02:03.04";
+        const process::Outcome again = process::run_gridgen(options);
+        EXPECT_EQ(again.exit_code, 255) << c.umask;
+        EXPECT_EQ(again.output, testing_support::report("Path/File access error", "0020")) << c.umask;
+        EXPECT_TRUE(process::read_file(dir.file("DAILY.DAT")) == testing_support::reference_month()) << c.umask;
+    }
+}
+
+// The C library finds the time zone's rules in TZDIR: a zone of its own
+// there, five hours ahead, turns 07:34:56.78 UTC into the month of
+// 12:34:56.78. Without TZDIR the zone is not found and the time is UTC's.
+// The clock is given as seconds since 1970, which no zone changes.
+TEST(Process, TzdirChangesTheMonth) {
     TempDir dir;
-    Options options;
-    options.directory = dir.path();
-    options.umask = 027;
-    ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
-    EXPECT_EQ(permissions(dir.file("DAILY.DAT")), 0640u);
+    process::write_file(dir.file("rules"), "Zone Test/Plus5 5:00 - +05\n");
+    process::shell("PATH=$PATH:/usr/sbin zic -d '" + dir.file("zones") + "' '" + dir.file("rules") + "'");
+    for (const bool with_tzdir : {true, false}) {
+        TempDir run;
+        Options options;
+        options.directory = run.path();
+        options.clock = "1772350496.78";  // 2026-03-01 07:34:56.78 UTC
+        options.environment = {"FAKETIME_FMT=%s", "TZ=Test/Plus5"};
+        if (with_tzdir) options.environment.push_back("TZDIR=" + dir.file("zones"));
+        ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
+        const bool twelve = process::read_file(run.file("DAILY.DAT")) == testing_support::reference_month();
+        EXPECT_EQ(twelve, with_tzdir);
+    }
 }
 
 TEST(Process, RedirectedToAFileGetsOnlyTheProgressLines) {
@@ -101,9 +141,10 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     std::string opened_fd = "none";
     auto result_of = [](const std::string& line) { return line.substr(line.rfind(" = ") + 3); };
     for (std::string line; std::getline(trace, line);) {
-        const std::size_t name = line.find("/DAILY.DAT\", ");
-        if (line.rfind("openat(", 0) == 0 && name != std::string::npos) {
-            const std::size_t flags = name + std::string_view("/DAILY.DAT\", ").size();
+        // The name is taken relative to the process's own current directory.
+        const std::string_view opening = "openat(AT_FDCWD, \"./DAILY.DAT\", ";
+        if (line.rfind(opening, 0) == 0) {
+            const std::size_t flags = opening.size();
             const std::string result = result_of(line);
             const bool failed = result.rfind("-1", 0) == 0;
             file_calls.push_back("open " + line.substr(flags, line.find_first_of(",)", flags) - flags) +
@@ -125,17 +166,12 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
             fd = "closed";
         }
     }
-    // The file is locked for the run before anything is written to it; the
-    // create empties a file that appeared meanwhile, as DOS's create would.
-    const std::string cut = "ftruncate(" + opened_fd + ", 0)";
+    // The file is locked for the run before anything is written to it, and
+    // written through the handle of its create; it is cut only with the
+    // first block.
     std::vector<std::string> expected{"open O_WRONLY|O_NONBLOCK|O_CLOEXEC fails",
-                                      "open O_WRONLY|O_CREAT|O_NONBLOCK|O_CLOEXEC",
-                                      "lock",
-                                      cut,
-                                      "close",
-                                      "open O_WRONLY|O_NONBLOCK|O_CLOEXEC",
-                                      "lock",
-                                      cut};
+                                      "open O_WRONLY|O_CREAT|O_NONBLOCK|O_CLOEXEC", "lock",
+                                      "ftruncate(" + opened_fd + ", 0)"};
     expected.insert(expected.end(), 31, "write 175");
     expected.push_back("write 62");
     expected.push_back("close");

@@ -64,24 +64,22 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         {"create refused", "create", 1, Fault::error(5, 0x05), false, "Path/File access error", "0020"},
         {"create not found", "create", 1, Fault::error(2, 0x02), false, "File not found", "0020"},
         {"create path not found", "create", 1, Fault::error(3, 0x03), false, "Too many files", "0020"},
-        {"re-open not found", "open", 2, Fault::error(2, 0x02), false, "File not found", "0020"},
-        {"re-open refused", "open", 2, Fault::error(5, 0x05), false, "Path/File access error", "0020"},
-        {"cut refused", "write 6 0", 1, Fault::error(5, 0x05), false, "Path/File access error", "0050"},
-        {"write locked", "write 6 175", 3, Fault::error(5, 0x21), false, "Permission denied", "0050"},
-        {"disk full", "write 6 175", 3, Fault::short_write(100), false, "Disk full", "0050"},
-        {"disk full at the close", "write 6 62", 1, Fault::short_write(0), false, "Disk full", "0060"},
-        {"close refused", "close 6", 1, Fault::error(5, 0x05), false, "Path/File access error", "0060"},
-        {"disk found full at the close", "close 6", 1, Fault::error(5, 0x27), false, "Disk full", "0060"},
-        {"disk found full on a write", "write 6 175", 2, Fault::error(5, 0x27), false, "Disk full", "0050"},
-        {"write-protected", "write 6 175", 1, Fault::critical_error(0x00, true), false, "Permission denied", "0050"},
+        {"cut refused", "write 5 0", 1, Fault::error(5, 0x05), false, "Path/File access error", "0050"},
+        {"write locked", "write 5 175", 3, Fault::error(5, 0x21), false, "Permission denied", "0050"},
+        {"disk full", "write 5 175", 3, Fault::short_write(100), false, "Disk full", "0050"},
+        {"disk full at the close", "write 5 62", 1, Fault::short_write(0), false, "Disk full", "0060"},
+        {"close refused", "close 5", 1, Fault::error(5, 0x05), false, "Path/File access error", "0060"},
+        {"disk found full at the close", "close 5", 1, Fault::error(5, 0x27), false, "Disk full", "0060"},
+        {"disk found full on a write", "write 5 175", 2, Fault::error(5, 0x27), false, "Disk full", "0050"},
+        {"write-protected", "write 5 175", 1, Fault::critical_error(0x00, true), false, "Permission denied", "0050"},
         {"unit not recognised", "open", 1, Fault::critical_error(0x01, true), false, "Device unavailable", "0020"},
         {"out of paper", "write 1", 1, Fault::critical_error(0x09, false), false, "Out of paper", "0040"},
-        {"write fault", "write 6 175", 1, Fault::critical_error(0x0A, true), false, "Device fault", "0050"},
-        {"drive not ready", "write 6 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready", "0050"},
+        {"write fault", "write 5 175", 1, Fault::critical_error(0x0A, true), false, "Device fault", "0050"},
+        {"drive not ready", "write 5 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready", "0050"},
         {"device not ready", "write 1", 4, Fault::critical_error(CRIT_NOT_READY, false), false, "Device timeout", "0040"},
         {"medium not recognised", "open", 1, Fault::critical_error(0x07, true), false, "Disk-media error", "0020"},
         {"character device medium", "write 1", 1, Fault::critical_error(0x07, false), false, "Device I/O error", "0040"},
-        {"general failure", "close 6", 1, Fault::critical_error(0x0C, true), false, "Device I/O error", "0060"},
+        {"general failure", "close 5", 1, Fault::critical_error(0x0C, true), false, "Device I/O error", "0060"},
         {"redirected output full", "write 1", 2, Fault::short_write(3), false, "Disk full", "0040"},
         {"redirected output refused", "write 1", 2, Fault::error(5, 0x05), false, "Path/File access error", "0040"},
     };
@@ -104,16 +102,34 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
 TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
     const std::vector<std::string> log = clean_log(false);
     TestPlatform backend;
-    backend.faults[call_index(log, "write 6 175")] = Fault::critical_error(0x00, true);
+    backend.faults[call_index(log, "write 5 175")] = Fault::critical_error(0x00, true);
     EXPECT_EQ(testing_support::run_program(backend), 255);
     EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "reset disks"), 1);
 
     TestPlatform sharing;
     Fault fault = Fault::critical_error(0x0C, true);
     fault.extended_error = 0x20;
-    sharing.faults[call_index(log, "write 6 175")] = fault;
+    sharing.faults[call_index(log, "write 5 175")] = fault;
     EXPECT_EQ(testing_support::run_program(sharing), 255);
     EXPECT_NE(sharing.standard_output.find(report("Permission denied", "0050")), std::string::npos);
+}
+
+// A clock that gives no reading ends the run before anything is opened: a
+// month seeded from a made-up time would pass for that time's.
+TEST(RunTimeError, UnreadableClockEndsTheRunBeforeTheOpen) {
+    for (const bool existing : {false, true}) {
+        TestPlatform backend;
+        backend.clock.unreadable = true;
+        if (existing) backend.files[DAILY].bytes = "old";
+        EXPECT_EQ(testing_support::run_program(backend), 255);
+        const std::string reported = report("Device unavailable", "0070");
+        EXPECT_EQ(backend.standard_output, reported);
+        EXPECT_EQ(backend.log, std::vector<std::string>{"write 1 " + std::to_string(reported.size())})
+            << "the report and no file call";
+        const auto found = backend.files.find(DAILY);
+        EXPECT_EQ(found == backend.files.end() ? "none" : found->second.bytes, existing ? "old" : "none");
+        EXPECT_FALSE(backend.interrupts_ignored);
+    }
 }
 
 // Every fallible call of a whole run, failing in each way it can, with the
@@ -190,8 +206,10 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                         EXPECT_EQ(bytes, existing ? std::string(6000, 'x') : "") << where;
                         EXPECT_EQ(backend.files.count(DAILY), existing ? 1u : 0u) << where;
                     } else if (progress_write || screen_call) {
-                        // Exactly the complete day lines before the day under way.
-                        EXPECT_EQ(bytes, MONTH.substr(0, static_cast<std::size_t>(day - 1) * 177)) << where;
+                        // Exactly the complete day lines before the day under way; before
+                        // the first block, an existing file as it was.
+                        EXPECT_EQ(bytes, day <= 1 ? untouched : MONTH.substr(0, static_cast<std::size_t>(day - 1) * 177))
+                            << where;
                     } else if (cut) {
                         EXPECT_EQ(bytes, untouched) << where;  // nothing more is written
                     } else if (file_write && fault.kind == Fault::Kind::short_write) {
@@ -228,7 +246,7 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
     {
         // During the third block: that day's line is finished first.
         TestPlatform backend;
-        backend.faults[call_index(log, "write 6 175", 3)] = Fault::stop();
+        backend.faults[call_index(log, "write 5 175", 3)] = Fault::stop();
         EXPECT_EQ(testing_support::run_program(backend), -1);
         EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 3 * 177));
         EXPECT_EQ(backend.standard_output, progress_lines(3));

@@ -36,7 +36,11 @@ void store(ProgressText& progress, Text text) {
 
     // LETTER_DICE is constant data, ready before the run starts. The seed's
     // two draws come from the initial state, so only the clock varies it.
-    const float t = runtime::seconds_since_midnight();
+    float t = 0;
+    {
+        const CallSiteScope at(CallSite::read_clock);
+        t = runtime::seconds_since_midnight();
+    }
     const float r1 = runtime::next_random();
     const float r2 = runtime::next_random();
     runtime::reseed_random(runtime::seed_product(t, r1, r2));

@@ -28,6 +28,7 @@ struct TimeOfDay {
     uint8_t minute;      // 0 to 59
     uint8_t second;      // 0 to 59
     uint8_t hundredths;  // 0 to 99
+    bool unreadable = false;  // the host has no reading to give: the rest means nothing
 };
 
 // DOS error codes a file call can answer with.
@@ -159,14 +160,25 @@ public:
     [[noreturn]] virtual void end_on_request() = 0;
 
     // Files and standard handles.
+    // Before anything is written anywhere: the file the program is going to
+    // write, by its name in the current directory. A standard handle that
+    // already is that file takes nothing from then on, so that nothing but
+    // the file's own content lands in it. A host whose standard handles
+    // cannot be told apart from its files does nothing.
+    virtual void expect_output_file(Text) {}
     virtual DeviceInfo device_info(FileHandle handle) = 0;
     virtual int current_drive() = 0;
     virtual bool disk_free_space(int drive) = 0;  // false: the drive is not valid
-    // The full path of the drive's current directory, ending with the host's
-    // separator and NUL-terminated, in path[0 .. capacity).
+    // What names the drive's current directory in front of a file name,
+    // ending with the host's separator and NUL-terminated, in
+    // path[0 .. capacity): its full path, or on a host where each process has
+    // a current directory of its own, a path relative to that one, so that a
+    // file is opened where the process is whatever the directory's name now
+    // leads to. Fails when the directory is not there.
     virtual DosResult current_directory(int drive, char* path, size_t capacity) = 0;
     // Opens an existing file for writing only, content in place.
     virtual DosResult open_file(const char* path, FileHandle& handle) = 0;
+    // Creates a missing file; the handle is open for writing.
     virtual DosResult create_file(const char* path, FileHandle& handle) = 0;
     // Writing zero bytes cuts the file at its current position. Screen output
     // not yet shown goes out before anything written to standard output.

@@ -27,10 +27,9 @@ bool matches(const CriticalErrorRow& row, const platform::CriticalError& failure
 
 }  // namespace
 
-uint8_t open_error(const DosResult& result, bool reopen) {
+uint8_t open_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
     switch (result.error) {
-        case platform::DOS_FILE_NOT_FOUND: return reopen ? ERR_FILE_NOT_FOUND : ERR_TOO_MANY_FILES;
         case platform::DOS_PATH_NOT_FOUND: return ERR_PATH_NOT_FOUND;
         case platform::DOS_NO_FREE_HANDLE: return ERR_TOO_MANY_FILES;
         case platform::DOS_ACCESS_DENIED:

@@ -9,8 +9,8 @@
 
 namespace runtime {
 
-// A failed open; reopen for the open that follows the create of a missing file.
-uint8_t open_error(const platform::DosResult& result, bool reopen);
+// A failed open of an existing file.
+uint8_t open_error(const platform::DosResult& result);
 // A failed create of the missing file.
 uint8_t create_error(const platform::DosResult& result);
 // A refused write-out of a buffer, close, or write to standard output or the

@@ -41,6 +41,9 @@ void drop(OutputChannel& channel) {
 }
 
 uint8_t write_out(OutputChannel& channel) {
+    // The old content goes only with the first block of the new: a file
+    // closed before anything was written to it keeps what it held.
+    if (channel.used == 0) return 0;
     size_t written = 0;
     if (!channel.cut) {
         // A write of zero bytes at position 0 discards the old content.
@@ -51,7 +54,6 @@ uint8_t write_out(OutputChannel& channel) {
             return output_error(result);
         }
     }
-    if (channel.used == 0) return 0;
     const size_t count = channel.used;
     channel.used = 0;  // a block that fails is lost either way
     const DosResult result = host().write_file(channel.handle, channel.buffer, count, written);
@@ -75,15 +77,13 @@ uint8_t close_channel(OutputChannel& channel) {
 uint8_t open_path(const char* path, platform::FileHandle& handle) {
     DosResult result = host().open_file(path, handle);
     if (result.error != platform::DOS_FILE_NOT_FOUND || result.critical.raised) {
-        return result.ok() ? 0 : open_error(result, false);
+        return result.ok() ? 0 : open_error(result);
     }
-    platform::FileHandle created = -1;
-    result = host().create_file(path, created);
-    if (!result.ok()) return create_error(result);
-    result = host().close_file(created);
-    if (!result.ok()) return output_error(result);
-    result = host().open_file(path, handle);
-    return result.ok() ? 0 : open_error(result, true);
+    // The handle of the create is the one written through: opening the new
+    // file once more could meet a refusal that its own mode or another
+    // process put there meanwhile.
+    result = host().create_file(path, handle);
+    return result.ok() ? 0 : create_error(result);
 }
 
 uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_length) {

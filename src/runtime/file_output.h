@@ -16,9 +16,10 @@ inline constexpr int MAX_CHANNEL = 255;
 inline constexpr int CHANNEL_SLOTS = 4;
 inline constexpr size_t CHANNEL_BUFFER_CAPACITY = 256;
 
-// Opens name, in the current directory, for writing on channel (1 to 255).
-// An existing file keeps its content until the first write-out of the
-// buffer, or the close if nothing was written, which cuts it at 0.
+// Opens name, in the current directory, for writing on channel (1 to 255);
+// a missing file is created. An existing file keeps its content until the
+// first write-out of the buffer, which cuts it at 0; one closed with nothing
+// written stays as it was.
 void open_output_file(Text name, int channel, int record_length);
 // Adds the text and CR LF to the channel's buffer; a full buffer is written
 // out when another byte arrives.

@@ -123,13 +123,19 @@ void clear_program_data() {
 
 }  // namespace
 
-[[noreturn]] void start_program(Program program) {
+[[noreturn]] void start_program(Program program, Text output_file) {
     const platform::DosVersion version = host().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
     if (version.major == 2 && version.minor < 10) report_start_up_failure();
     answer_help_request();
 
     clear_program_data();
+
+    // Before the first byte of any output: the signals a write can raise are
+    // held off, and a standard handle that is the output file takes nothing.
+    host().ignore_interrupts();
+    termination.interrupts_replaced = true;
+    host().expect_output_file(output_file);
 
     const char* no87 = host().environment_entry("NO87=");
     use_coprocessor(no87 == nullptr && host().has_extended_float());
@@ -141,9 +147,6 @@ void clear_program_data() {
             write_console("\r\n");
         }
     }
-
-    host().ignore_interrupts();
-    termination.interrupts_replaced = true;
 
     switch (host().set_up_memory()) {
         case platform::MemorySetUp::ok: break;

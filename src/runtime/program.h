@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "platform/text.h"
+
 namespace runtime {
 
 inline constexpr uint8_t EXIT_CODE_NORMAL = 0;
@@ -21,6 +23,7 @@ enum class CallSite : uint16_t {
     progress_line = 0x0040,
     day_line = 0x0050,
     close_file = 0x0060,
+    read_clock = 0x0070,
 };
 
 struct TerminationState {
@@ -51,9 +54,10 @@ private:
 };
 
 // The program that start-up runs, once; it ends the program itself, or its
-// return ends it normally.
+// return ends it normally. output_file names the file it writes in the
+// current directory, known before anything is written.
 using Program = void (*)();
-[[noreturn]] void start_program(Program program);
+[[noreturn]] void start_program(Program program, Text output_file);
 [[noreturn]] void end_program();
 [[noreturn]] void raise_run_time_error(uint8_t number);
 

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "runtime/bits.h"
 #include "runtime/extended_product.h"
+#include "runtime/messages.h"
+#include "runtime/program.h"
 
 namespace runtime {
 
@@ -20,6 +22,9 @@ void reseed_random(RandomSource& source, double seed) {
 
 float seconds_since_midnight() {
     const platform::TimeOfDay now = platform::host().time_of_day();
+    // A run seeded from a made-up time would pass for one of that time: a
+    // clock that gives no reading ends the run as a device that is not there.
+    if (now.unreadable) raise_run_time_error(ERR_DEVICE_UNAVAILABLE);
     return seconds_of_day(((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths);
 }
 

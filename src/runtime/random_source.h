@@ -44,7 +44,8 @@ inline float next_random() { return next_random(random_source); }
 void reseed_random(RandomSource& source, double seed);
 inline void reseed_random(double seed) { reseed_random(random_source, seed); }
 
-// Local time of day in seconds, hundredths included, rounded to float.
+// Local time of day in seconds, hundredths included, rounded to float. A
+// clock that gives no reading raises "Device unavailable".
 float seconds_since_midnight();
 // The same for a reading given as hundredths since midnight (0 to 8,639,999).
 float seconds_of_day(uint32_t hundredths);

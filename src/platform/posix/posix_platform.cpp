@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -274,19 +275,28 @@ bool same_file(const struct stat& file, int standard_fd) {
     return other != nullptr && other->device == file.st_dev && other->inode == file.st_ino;
 }
 
-// Takes the file for this run alone, as DOS's sharing rules give a file
-// opened in compatibility mode to one process: another run that has it open
-// holds its lock, and standard output or error that is the file itself
-// already has it. False when the file is in use.
 // A standard handle found to be the output file itself: nothing more goes
 // to it, not even a report, so that nothing but the month lands there.
 bool standard_is_output[3] = {false, false, false};
 
+// Notes which standard handles are the file. Only a regular file and a FIFO
+// count: each is one stream of bytes however it is reached, where a device
+// (the null device, a terminal) mixes nothing into a month. True when one
+// of them is.
+bool note_standard_output(const struct stat& file) {
+    const bool stream = S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode);
+    standard_is_output[STDOUT_FILENO] = stream && same_file(file, STDOUT_FILENO);
+    standard_is_output[STDERR_FILENO] = stream && same_file(file, STDERR_FILENO);
+    return standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO];
+}
+
+// Takes the file for this run alone, as DOS's sharing rules give a file
+// opened in compatibility mode to one process: another run that has it open
+// holds its lock, and standard output or error that is the file itself
+// already has it. False when the file is in use.
 bool take_file(int fd, const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return true;  // devices are not shared out
-    standard_is_output[STDOUT_FILENO] = same_file(info, STDOUT_FILENO);
-    standard_is_output[STDERR_FILENO] = same_file(info, STDERR_FILENO);
-    if (standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO]) return false;
+    if (note_standard_output(info)) return false;
+    if (!S_ISREG(info.st_mode)) return true;  // devices and FIFOs keep no locks
     // A lock of the open file itself: held until the last descriptor of
     // this open goes, whatever else the process opens and closes.
     struct flock lock {};
@@ -515,9 +525,14 @@ public:
 
     TimeOfDay time_of_day() override {
         timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
-        localtime_r(&now.tv_sec, &local);
+        // A time the C library cannot turn into a date (a clock set beyond
+        // its years) is no reading either.
+        if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr) {
+            TimeOfDay none{};
+            none.unreadable = true;
+            return none;
+        }
         return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                 static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
                 hundredths_of_second(static_cast<uint32_t>(now.tv_nsec))};
@@ -631,6 +646,15 @@ public:
         _exit(128 + number);
     }
 
+    void expect_output_file(Text name) override {
+        char path[PATH_CAPACITY];
+        if (name.size >= sizeof path) return;
+        std::memcpy(path, name.data, name.size);
+        path[name.size] = '\0';
+        struct stat info {};
+        if (fstatat(AT_FDCWD, path, &info, 0) == 0) note_standard_output(info);
+    }
+
     DeviceInfo device_info(FileHandle handle) override {
         if (is_terminal(handle)) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
         return {S_ISCHR(file_mode(handle)), false, false};
@@ -640,13 +664,17 @@ public:
 
     bool disk_free_space(int drive) override { return drive == 2; }
 
+    // The file goes where the process is: its name is taken relative to the
+    // process's own current directory, never to a path rebuilt from the
+    // directory's name, which can be too long to use, lead through a folder
+    // the user may not search, or lead elsewhere by now (a mount over it, a
+    // folder swapped for a link). The kernel is asked only whether the
+    // directory is still there; how long its name is does not matter.
     DosResult current_directory(int, char* path, std::size_t capacity) override {
-        if (capacity < 2 || getcwd(path, capacity - 1) == nullptr) return fail(map_errno(errno), true);
-        const std::size_t length = std::strlen(path);
-        if (length == 0 || path[length - 1] != '/') {
-            path[length] = '/';
-            path[length + 1] = '\0';
-        }
+        char name[PATH_CAPACITY];
+        if (syscall(SYS_getcwd, name, sizeof name) < 0 && errno == ENOENT) return fail(map_errno(errno), true);
+        if (capacity < 3) return fail(map_errno(ENAMETOOLONG), true);
+        std::memcpy(path, "./", 3);
         return {};
     }
 
@@ -654,16 +682,11 @@ public:
         return open_path(path, O_WRONLY, handle);
     }
 
-    // Creates the file, or empties it where it already exists, as DOS's
-    // create does; a file in use by another run stays as it is.
+    // Creates the file with the mode the umask gives, and writes through
+    // this handle whatever that mode says. A file that appeared meanwhile is
+    // taken as an existing one: it keeps its content until the first block.
     DosResult create_file(const char* path, FileHandle& handle) override {
-        DosResult result = open_path(path, O_WRONLY | O_CREAT, handle);
-        if (result.ok() && is_regular(handle) && ftruncate(handle, 0) != 0) {
-            result = fail(map_errno(errno), true);
-            forget(handle);
-            close(handle);
-        }
-        return result;
+        return open_path(path, O_WRONLY | O_CREAT, handle);
     }
 
     DosResult write_file(FileHandle handle, const char* data, std::size_t count,
@@ -859,7 +882,13 @@ private:
             return fail(map_errno(error_number), !device);
         }
         struct stat info {};
-        if (fstat(fd, &info) != 0) info.st_mode = 0;
+        if (fstat(fd, &info) != 0) {
+            // Unchecked, the file could be neither locked nor cut: the open
+            // fails, and the file stays as it is.
+            const int error_number = errno;
+            close(fd);
+            return fail(map_errno(error_number), true);
+        }
         // Not waiting means nothing for a regular file; anything else is made
         // to wait again.
         if (!S_ISREG(info.st_mode)) {
