@@ -3,6 +3,6 @@
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {
-    platform::install_host(platform::native_platform(argc, argv));
+    platform::install_backend(platform::native_platform(argc, argv));
     runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
 }

@@ -92,7 +92,7 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
                                 {{12, 34, 56, 78}, 45296.78125f},
                                 {{23, 59, 59, 99}, 86399.9921875f}};
     platform::TestPlatform backend;
-    platform::install_host(backend);
+    platform::install_backend(backend);
     for (const Reading& reading : readings) {
         backend.clock = reading.clock;
         EXPECT_EQ(runtime::seconds_since_midnight(), reading.seconds);
@@ -103,7 +103,7 @@ TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
     // The product may be asked of the coprocessor: a backend must be there,
     // not one that an earlier test left behind.
     platform::TestPlatform backend;
-    platform::install_host(backend);
+    platform::install_backend(backend);
     const float t = runtime::seconds_of_day(4'529'678);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t), 0x4730F0C8u);
     RandomSource source;

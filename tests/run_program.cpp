@@ -6,7 +6,7 @@
 namespace testing_support {
 
 int run_program(platform::TestPlatform& backend) {
-    platform::install_host(backend);
+    platform::install_backend(backend);
     try {
         runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
     } catch (const platform::Terminated& end) {

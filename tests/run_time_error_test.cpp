@@ -335,7 +335,7 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
     };
     for (const SpaceCase& c : cases) {
         TestPlatform backend;
-        platform::install_host(backend);
+        platform::install_backend(backend);
         runtime::termination = runtime::TerminationState{};
         runtime::termination.running = true;
         runtime::reset_channels();

@@ -125,7 +125,7 @@ std::string temporary_folder(const wchar_t* name, std::wstring& wide) {
 }
 
 TEST(WindowsFiles, CreateOfAFileInUseIsPermissionDenied) {
-    install_host(windows_platform());
+    install_backend(windows_platform());
     std::wstring folder;
     const std::string path = temporary_folder(L"gridgen-\x65E5\x672C", folder) + "\\DAILY.DAT";
     const std::wstring file = folder + L"\\DAILY.DAT";
@@ -147,7 +147,7 @@ TEST(WindowsFiles, CreateOfAFileInUseIsPermissionDenied) {
 }
 
 TEST(WindowsFiles, AnInvalidNameIsPathNotFound) {
-    install_host(windows_platform());
+    install_backend(windows_platform());
     FileHandle handle = -1;
     const DosResult result = windows_platform().open_file("C:\\no<such>\\DAILY.DAT", handle);
     EXPECT_EQ(result.error, DOS_PATH_NOT_FOUND);

@@ -1,4 +1,4 @@
-// The host's own extended format, for backends whose coprocessor is the
+// The system's own extended format, for backends whose coprocessor is the
 // x87's: a long double with a 64-bit significand.
 #pragma once
 

@@ -6,9 +6,9 @@ namespace {
 Platform* installed = nullptr;
 }
 
-Platform& host() { return *installed; }
+Platform& backend() { return *installed; }
 
-void install_host(Platform& backend) { installed = &backend; }
+void install_backend(Platform& backend) { installed = &backend; }
 
 // A backend whose ends return is broken: the program stops there.
 void terminate_process(uint8_t exit_code) {

@@ -1,12 +1,12 @@
-// The services the program takes from its host: the operating system's file,
+// The services the program takes from the system it runs on: the operating system's file,
 // clock and process calls, the screen, the keyboard, the numeric coprocessor.
-// Everything above this layer speaks to the host through Platform alone and
+// Everything above this layer speaks to the system through Platform alone and
 // includes no operating system header.
 //
 // The calls keep the shape of the old DOS and BIOS services the program was
 // written for: files answer with DOS error codes and an extended error, a
 // disk or device failure comes back as a critical error, the screen is a grid
-// of rows and columns counted from 0. A backend turns its host's own answers
+// of rows and columns counted from 0. A backend turns its system's own answers
 // into these. Nothing here allocates or throws, so the core that uses it
 // builds without a heap or a hosted library.
 #pragma once
@@ -28,7 +28,7 @@ struct TimeOfDay {
     uint8_t minute;      // 0 to 59
     uint8_t second;      // 0 to 59
     uint8_t hundredths;  // 0 to 99
-    bool unreadable = false;  // the host has no reading to give: the rest means nothing
+    bool unreadable = false;  // the system has no reading to give: the rest means nothing
 };
 
 // DOS error codes a file call can answer with.
@@ -75,9 +75,9 @@ struct DosResult {
     constexpr bool ok() const { return error == DOS_OK && !critical.raised; }
 };
 
-// What a host's own error code stands for in DOS's terms: an ordinary DOS
+// What a system's own error code stands for in DOS's terms: an ordinary DOS
 // error with its extended error, or a critical error with its code. Each
-// backend keeps a table of these for its host's codes.
+// backend keeps a table of these for its system's codes.
 struct HostErrorMapping {
     uint16_t dos_error;  // DOS_OK when the failure is a critical error
     uint8_t extended_error;
@@ -111,11 +111,11 @@ struct DeviceInfo {
     bool console_output = false;
 };
 
-// How a user asks a program on the host for help: GNU's --help and
+// How a user asks a program on the system for help: GNU's --help and
 // --version, or DOS's /?.
 enum class HelpConvention : uint8_t { gnu, dos };
 
-// The command line after the program's name. A host that splits it into
+// The command line after the program's name. A system that splits it into
 // words (argv) hands over the words; DOS hands over its command tail as
 // typed, blanks and all, as the one word.
 struct CommandLine {
@@ -133,6 +133,10 @@ struct ScreenSize {
 class Platform {
 public:
     // Process and clock.
+    // The program's first call: makes sure that each standard handle is
+    // open, so that no file the run opens can take its number. A system
+    // whose standard handles cannot be closed does nothing.
+    virtual void open_standard_handles() {}
     virtual DosVersion dos_version() = 0;
     virtual CommandLine command_line() = 0;
     virtual TimeOfDay time_of_day() = 0;
@@ -146,13 +150,13 @@ public:
     virtual bool has_extended_float() = 0;
     virtual double coprocessor_product(float a, float b, float c) = 0;
     [[noreturn]] virtual void terminate(uint8_t exit_code) = 0;
-    virtual MemorySetUp set_up_memory() = 0;
+    virtual MemorySetUp set_up_for_run() = 0;
 
     // Ctrl-C and Ctrl-Break stop nothing between these two calls.
-    virtual void ignore_interrupts() = 0;
-    virtual void restore_interrupts() = 0;
+    virtual void take_over_interrupts() = 0;
+    virtual void give_back_interrupts() = 0;
     // A request from outside to end the program (a termination signal, say);
-    // always false on a host that has none. The run answers it only where
+    // always false on a system that has none. The run answers it only where
     // DAILY.DAT holds whole day lines.
     virtual bool stop_requested() = 0;
     // Ends the process the way the request asks, once the program has put
@@ -163,15 +167,15 @@ public:
     // Before anything is written anywhere: the file the program is going to
     // write, by its name in the current directory. A standard handle that
     // already is that file takes nothing from then on, so that nothing but
-    // the file's own content lands in it. A host whose standard handles
+    // the file's own content lands in it. A system whose standard handles
     // cannot be told apart from its files does nothing.
     virtual void expect_output_file(Text) {}
     virtual DeviceInfo device_info(FileHandle handle) = 0;
     virtual int current_drive() = 0;
     virtual bool disk_free_space(int drive) = 0;  // false: the drive is not valid
     // What names the drive's current directory in front of a file name,
-    // ending with the host's separator and NUL-terminated, in
-    // path[0 .. capacity): its full path, or on a host where each process has
+    // ending with the system's separator and NUL-terminated, in
+    // path[0 .. capacity): its full path, or on a system where each process has
     // a current directory of its own, a path relative to that one, so that a
     // file is opened where the process is whatever the directory's name now
     // leads to. Fails when the directory is not there.
@@ -192,7 +196,7 @@ public:
     // Keyboard.
     virtual void flush_keyboard() = 0;
     virtual void wait_for_key_without_echo() = 0;
-    virtual void busy_delay() = 0;
+    virtual void pause_before_prompt() = 0;
 
     // Screen. Rows and columns count from 0. The screen can be a terminal
     // that goes away: each call that shows something answers like a write to
@@ -210,8 +214,8 @@ protected:
 };
 
 // The backend the program runs on.
-Platform& host();
-void install_host(Platform& backend);
+Platform& backend();
+void install_backend(Platform& backend);
 
 // End the process through the backend.
 [[noreturn]] void terminate_process(uint8_t exit_code);

@@ -9,7 +9,7 @@ namespace runtime {
 
 namespace {
 
-using platform::host;
+using platform::backend;
 
 struct ConsoleState {
     int needed_rows = 0;  // the least text window and width the program's lines need
@@ -26,7 +26,7 @@ bool use_screen() {
     if (!console.chosen) {
         console.chosen = true;
         if (termination.stdout_is_console) {
-            const platform::ScreenSize size = host().screen_size();
+            const platform::ScreenSize size = backend().screen_size();
             console.screen = size.rows - 1 >= console.needed_rows && size.columns >= console.needed_columns;
             console.rows = size.rows;
         }
@@ -43,14 +43,14 @@ void need_screen_area(int rows, int columns) {
 
 void clear_screen() {
     if (!use_screen()) return;
-    check_console(host().screen_clear_window());
+    check_console(backend().screen_clear_window());
     console.row = 0;
 }
 
 void locate_cursor(int row, int column) {
     if (!use_screen()) return;
     console.row = row - 1;
-    check_console(host().screen_set_cursor(row - 1, column - 1));
+    check_console(backend().screen_set_cursor(row - 1, column - 1));
 }
 
 void print_console_line(Text text) {
@@ -58,15 +58,15 @@ void print_console_line(Text text) {
         write_standard_output_line(text);
         return;
     }
-    check_console(host().screen_write(text));
+    check_console(backend().screen_write(text));
     const int window_last_row = console.rows - 2;
     if (console.row >= window_last_row) {
-        check_console(host().screen_scroll_window());
+        check_console(backend().screen_scroll_window());
         console.row = window_last_row;
     } else {
         ++console.row;
     }
-    check_console(host().screen_set_cursor(console.row, 0));
+    check_console(backend().screen_set_cursor(console.row, 0));
 }
 
 NumberText number_to_text(float value) {

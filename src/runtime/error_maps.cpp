@@ -7,10 +7,10 @@ namespace runtime {
 namespace {
 
 using platform::DosResult;
-using platform::host;
+using platform::backend;
 
 bool sharing_failure() {
-    const uint8_t extended = host().extended_error();
+    const uint8_t extended = backend().extended_error();
     return extended == platform::EXT_SHARING_VIOLATION || extended == platform::EXT_LOCK_VIOLATION;
 }
 
@@ -43,7 +43,7 @@ uint8_t create_error(const DosResult& result) {
     switch (result.error) {
         case platform::DOS_FILE_NOT_FOUND: return ERR_FILE_NOT_FOUND;
         case platform::DOS_ACCESS_DENIED:
-            return host().extended_error() == platform::EXT_DIRECTORY_FULL ? ERR_TOO_MANY_FILES
+            return backend().extended_error() == platform::EXT_DIRECTORY_FULL ? ERR_TOO_MANY_FILES
                                                                            : ERR_PATH_FILE_ACCESS;
         default: return ERR_TOO_MANY_FILES;
     }
@@ -54,7 +54,7 @@ uint8_t output_error(const DosResult& result) {
     if (sharing_failure()) return ERR_PERMISSION_DENIED;
     // A medium found full only when the data is flushed (a quota, a network
     // file system) is as full as one that takes a short write.
-    if (host().extended_error() == platform::EXT_DISK_FULL) return ERR_DISK_FULL;
+    if (backend().extended_error() == platform::EXT_DISK_FULL) return ERR_DISK_FULL;
     return ERR_PATH_FILE_ACCESS;
 }
 
@@ -71,8 +71,8 @@ const CriticalErrorRow CRITICAL_ERROR_MAP[9] = {
 };
 
 uint8_t critical_error_number(const platform::CriticalError& failure) {
-    if (failure.code == platform::CRIT_WRITE_PROTECTED) host().reset_disks();
-    const bool sharing = host().dos_version().major >= 3 && sharing_failure();
+    if (failure.code == platform::CRIT_WRITE_PROTECTED) backend().reset_disks();
+    const bool sharing = backend().dos_version().major >= 3 && sharing_failure();
     for (const CriticalErrorRow& row : CRITICAL_ERROR_MAP) {
         if (matches(row, failure, sharing)) return row.number;
     }

@@ -10,7 +10,7 @@ namespace runtime {
 namespace {
 
 using platform::DosResult;
-using platform::host;
+using platform::backend;
 using namespace runtime;  // the run-time error numbers
 
 struct OutputChannel {
@@ -36,7 +36,7 @@ void release(OutputChannel& channel) {
 // Closes the file at once, whatever the answer: used where a failure ends
 // the channel.
 void drop(OutputChannel& channel) {
-    host().close_file(channel.handle);
+    backend().close_file(channel.handle);
     release(channel);
 }
 
@@ -47,7 +47,7 @@ uint8_t write_out(OutputChannel& channel) {
     size_t written = 0;
     if (!channel.cut) {
         // A write of zero bytes at position 0 discards the old content.
-        const DosResult result = host().write_file(channel.handle, channel.buffer, 0, written);
+        const DosResult result = backend().write_file(channel.handle, channel.buffer, 0, written);
         channel.cut = true;
         if (!result.ok()) {
             channel.used = 0;
@@ -56,7 +56,7 @@ uint8_t write_out(OutputChannel& channel) {
     }
     const size_t count = channel.used;
     channel.used = 0;  // a block that fails is lost either way
-    const DosResult result = host().write_file(channel.handle, channel.buffer, count, written);
+    const DosResult result = backend().write_file(channel.handle, channel.buffer, count, written);
     uint8_t failed = result.ok() ? 0 : output_error(result);
     if (result.ok() && written < count) failed = ERR_DISK_FULL;
     // A full disk takes no more: the file is closed before the report.
@@ -69,34 +69,34 @@ uint8_t close_channel(OutputChannel& channel) {
         if (channel.number != 0) drop(channel);
         return failed;
     }
-    const DosResult result = host().close_file(channel.handle);
+    const DosResult result = backend().close_file(channel.handle);
     release(channel);
     return result.ok() ? 0 : output_error(result);
 }
 
 uint8_t open_path(const char* path, platform::FileHandle& handle) {
-    DosResult result = host().open_file(path, handle);
+    DosResult result = backend().open_file(path, handle);
     if (result.error != platform::DOS_FILE_NOT_FOUND || result.critical.raised) {
         return result.ok() ? 0 : open_error(result);
     }
     // The handle of the create is the one written through: opening the new
     // file once more could meet a refusal that its own mode or another
     // process put there meanwhile.
-    result = host().create_file(path, handle);
+    result = backend().create_file(path, handle);
     return result.ok() ? 0 : create_error(result);
 }
 
 uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_length) {
     // Asking for write access explicitly needs DOS 3.0.
-    if (host().dos_version().major < 3) return ERR_FEATURE_UNAVAILABLE;
+    if (backend().dos_version().major < 3) return ERR_FEATURE_UNAVAILABLE;
 
-    const int drive = host().current_drive();
-    if (!host().disk_free_space(drive)) return ERR_DEVICE_UNAVAILABLE;
+    const int drive = backend().current_drive();
+    if (!backend().disk_free_space(drive)) return ERR_DEVICE_UNAVAILABLE;
     // The file's full name, the current directory and then the name, is
     // needed only while the file is opened.
     char path[platform::PATH_CAPACITY];
     const size_t room = sizeof path - name.size;
-    if (!host().current_directory(drive, path, room).ok()) return ERR_DEVICE_UNAVAILABLE;
+    if (!backend().current_directory(drive, path, room).ok()) return ERR_DEVICE_UNAVAILABLE;
     size_t length = 0;
     while (length < room && path[length] != '\0') ++length;
     if (length == room) return ERR_DEVICE_UNAVAILABLE;

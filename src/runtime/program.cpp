@@ -14,13 +14,13 @@ TerminationState termination;
 
 namespace {
 
-using platform::host;
+using platform::backend;
 
 // Direct console output: follows a redirection of standard output. Whether
 // all of it got there.
 bool write_to(platform::FileHandle handle, Text text) {
     size_t written = 0;
-    return host().write_file(handle, text.data, text.size, written).ok() && written == text.size;
+    return backend().write_file(handle, text.data, text.size, written).ok() && written == text.size;
 }
 
 void write_console(Text text) { write_to(platform::STDOUT_HANDLE, text); }
@@ -61,19 +61,19 @@ void ignore_failure(uint8_t) {}
 void wait_for_key() {
     write_console("\r\n");
     write_console(PROMPT_TEXT);
-    host().busy_delay();
-    host().flush_keyboard();
-    host().wait_for_key_without_echo();
-    host().flush_keyboard();
-    if (host().stop_requested()) return;
+    backend().pause_before_prompt();
+    backend().flush_keyboard();
+    backend().wait_for_key_without_echo();
+    backend().flush_keyboard();
+    if (backend().stop_requested()) return;
     write_console("\r\n");
 }
 
 // Puts back what start-up changed.
 void put_back() {
-    host().restore_screen();
-    if (termination.interrupts_replaced) host().restore_interrupts();
-    termination.interrupts_replaced = false;
+    backend().restore_screen();
+    if (termination.interrupts_taken) backend().give_back_interrupts();
+    termination.interrupts_taken = false;
 }
 
 // Asked to stop: the file closed with its buffer written, nothing reported,
@@ -105,7 +105,7 @@ void put_back() {
 // nothing changed that would need putting back. Help that did not reach its
 // reader is no success.
 void answer_help_request() {
-    const platform::CommandLine line = host().command_line();
+    const platform::CommandLine line = backend().command_line();
     const HelpRequest request = help_request(line);
     if (request == HelpRequest::none) return;
     const bool shown = write_to(platform::STDOUT_HANDLE, help_text(request, line.convention));
@@ -124,7 +124,8 @@ void clear_program_data() {
 }  // namespace
 
 [[noreturn]] void start_program(Program program, Text output_file) {
-    const platform::DosVersion version = host().dos_version();
+    backend().open_standard_handles();
+    const platform::DosVersion version = backend().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
     if (version.major == 2 && version.minor < 10) report_start_up_failure();
     answer_help_request();
@@ -133,12 +134,12 @@ void clear_program_data() {
 
     // Before the first byte of any output: the signals a write can raise are
     // held off, and a standard handle that is the output file takes nothing.
-    host().ignore_interrupts();
-    termination.interrupts_replaced = true;
-    host().expect_output_file(output_file);
+    backend().take_over_interrupts();
+    termination.interrupts_taken = true;
+    backend().expect_output_file(output_file);
 
-    const char* no87 = host().environment_entry("NO87=");
-    use_coprocessor(no87 == nullptr && host().has_extended_float());
+    const char* no87 = backend().environment_entry("NO87=");
+    use_coprocessor(no87 == nullptr && backend().has_extended_float());
     if (no87 != nullptr) {
         Text value(no87);
         while (!value.empty() && value[0] == ' ') value = Text(value.data + 1, value.size - 1);
@@ -148,19 +149,19 @@ void clear_program_data() {
         }
     }
 
-    switch (host().set_up_memory()) {
+    switch (backend().set_up_for_run()) {
         case platform::MemorySetUp::ok: break;
         case platform::MemorySetUp::arena_damaged: report_set_up_failure(SET_UP_ARENA_ERROR);
         case platform::MemorySetUp::invalid_block: report_set_up_failure(SET_UP_FAR_HEAP);
         case platform::MemorySetUp::no_stack_space: report_set_up_failure(SET_UP_STACK);
     }
 
-    const platform::DeviceInfo out = host().device_info(platform::STDOUT_HANDLE);
+    const platform::DeviceInfo out = backend().device_info(platform::STDOUT_HANDLE);
     termination.stdout_is_console = out.character_device && (out.console_input || out.console_output);
     // Standard input counts only for the key prompt, which needs both handles
     // at the console: with standard output redirected it is not asked.
     if (termination.stdout_is_console) {
-        const platform::DeviceInfo in = host().device_info(platform::STDIN_HANDLE);
+        const platform::DeviceInfo in = backend().device_info(platform::STDIN_HANDLE);
         termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
     }
 
@@ -193,7 +194,7 @@ void clear_program_data() {
 }
 
 void answer_stop_request() {
-    if (host().stop_requested()) end_on_request();
+    if (backend().stop_requested()) end_on_request();
 }
 
 void close_all_files() { close_all_channels(report_further_failure); }

@@ -32,7 +32,7 @@ struct TerminationState {
     bool running = false;  // the run has started: a failure is a run-time error
     bool stdin_is_console = false;
     bool stdout_is_console = false;
-    bool interrupts_replaced = false;
+    bool interrupts_taken = false;
     CallSite call_site = CallSite::none;
 };
 
@@ -61,7 +61,7 @@ using Program = void (*)();
 [[noreturn]] void end_program();
 [[noreturn]] void raise_run_time_error(uint8_t number);
 
-// Where DAILY.DAT holds whole day lines: ends the program if the host has
+// Where DAILY.DAT holds whole day lines: ends the program if the system has
 // been asked to stop it, with the file closed and no report.
 void answer_stop_request();
 

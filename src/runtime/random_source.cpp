@@ -21,7 +21,7 @@ void reseed_random(RandomSource& source, double seed) {
 }
 
 float seconds_since_midnight() {
-    const platform::TimeOfDay now = platform::host().time_of_day();
+    const platform::TimeOfDay now = platform::backend().time_of_day();
     // A run seeded from a made-up time would pass for one of that time: a
     // clock that gives no reading ends the run as a device that is not there.
     if (now.unreadable) raise_run_time_error(ERR_DEVICE_UNAVAILABLE);
@@ -54,7 +54,7 @@ float seconds_of_day(uint32_t hundredths) {
 }
 
 double seed_product(float t, float r1, float r2) {
-    return coprocessor ? platform::host().coprocessor_product(t, r1, r2)
+    return coprocessor ? platform::backend().coprocessor_product(t, r1, r2)
                        : extended_product_software(t, r1, r2);
 }
 

@@ -55,7 +55,7 @@ float seconds_of_day(uint32_t hundredths);
 // when one is in use, otherwise in software, with the same result.
 double seed_product(float t, float r1, float r2);
 
-// Whether the seed product may use the host's coprocessor.
+// Whether the seed product may use the system's coprocessor.
 void use_coprocessor(bool wanted);
 
 }  // namespace runtime

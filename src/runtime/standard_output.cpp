@@ -12,7 +12,7 @@ void write_standard_output_line(Text text) {
     if (!line.append(text) || !line.append("\r\n")) raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
     size_t written = 0;
     const Text bytes = line.text();
-    check_console(platform::host().write_file(platform::STDOUT_HANDLE, bytes.data, bytes.size, written));
+    check_console(platform::backend().write_file(platform::STDOUT_HANDLE, bytes.data, bytes.size, written));
     if (written < bytes.size) raise_run_time_error(ERR_DISK_FULL);
 }
 

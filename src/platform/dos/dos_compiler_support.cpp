@@ -1,6 +1,6 @@
 // The few routines the compiler calls on its own, for a program that links
 // no library: block copies and fills, 64-bit division, and the pure-virtual
-// trap. The host's 32-bit libgcc cannot serve: it is protected-mode code.
+// trap. The build machine's 32-bit libgcc cannot serve: it is protected-mode code.
 #include <stddef.h>
 #include <stdint.h>
 

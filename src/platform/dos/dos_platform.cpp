@@ -1,4 +1,5 @@
-#include "platform/dos/dos_platform.h"
+// The MS-DOS backend: DOS (INT 21h), the BIOS and video memory themselves.
+#include "platform/native_platform.h"
 
 #include "platform/dos/dos_services.h"
 
@@ -159,7 +160,7 @@ public:
 
     // The program takes the memory DOS offers; its image, data and stack
     // must lie inside it.
-    MemorySetUp set_up_memory() override {
+    MemorySetUp set_up_for_run() override {
         record_video();
         Registers r = dos::registers(0x4A00);
         r.ebx = 0xFFFF;
@@ -177,7 +178,7 @@ public:
         return MemorySetUp::ok;
     }
 
-    void ignore_interrupts() override {
+    void take_over_interrupts() override {
         for (size_t i = 0; i < TAKEN_COUNT; ++i) saved_vectors_[i] = dos::get_vector(TAKEN_VECTORS[i]);
         dos::set_vector(0x23, dos::own_vector(ctrl_c_handler));
         dos::set_vector(0x24, dos::own_vector(critical_error_handler));
@@ -193,7 +194,7 @@ public:
     }
 
     // DOS puts back the Ctrl-C handler itself as the process ends.
-    void restore_interrupts() override {
+    void give_back_interrupts() override {
         if (break_recorded_) {
             Registers r = dos::registers(0x3301);
             r.edx = saved_break_;
@@ -311,7 +312,7 @@ public:
     void flush_keyboard() override { dos_call(0x0C00); }
     void wait_for_key_without_echo() override { dos_call(0x0C07); }
 
-    void busy_delay() override {
+    void pause_before_prompt() override {
         for (int pass = 0; pass < 200; ++pass) {
             for (int step = 1000; step > 0; --step) asm volatile("");  // kept: a real countdown
         }
@@ -436,24 +437,19 @@ private:
     int column_ = 0;
 };
 
-DosPlatform backend;
-
-// The host is in place before the program starts: start-up runs the
-// static constructors first.
-struct Installer {
-    Installer() { install_host(backend); }
-} installer;
+DosPlatform the_backend;
 
 }  // namespace
 
-Platform& dos_platform() { return backend; }
+// DOS hands its command tail over in the PSP, which the backend reads itself.
+Platform& native_platform(int, const char* const*) { return the_backend; }
 
 }  // namespace platform
 
 // A divide error or overflow trap: the program never causes one, and
 // cannot go on after one; it puts back what it changed and ends.
 extern "C" [[noreturn]] void dos_processor_trap() {
-    platform::backend.restore_screen();
-    platform::backend.restore_interrupts();
+    platform::the_backend.restore_screen();
+    platform::the_backend.give_back_interrupts();
     dos::terminate(255);
 }

@@ -516,6 +516,7 @@ int open_own_terminal() {
 
 class PosixPlatform final : public Platform {
 public:
+    void open_standard_handles() override { platform::open_standard_handles(); }
     DosVersion dos_version() override { return POSIX_DOS_VERSION; }
     CommandLine command_line() override { return arguments_; }
     // argv after the program's name; a user asks for help the GNU way.
@@ -562,7 +563,7 @@ public:
     // the clock, and on a terminal the room for its description and output.
     // The system refusing memory now is the set-up refusing the memory it
     // was offered.
-    MemorySetUp set_up_memory() override {
+    MemorySetUp set_up_for_run() override {
         errno = 0;
         tzset();
         time_of_day();
@@ -581,7 +582,7 @@ public:
         std::exit(exit_code);
     }
 
-    void ignore_interrupts() override {
+    void take_over_interrupts() override {
         // The keyboard's interrupts (SIGINT, SIGQUIT), a reader gone away
         // (SIGPIPE) and a file-size limit (SIGXFSZ) stay blocked to the end:
         // they never arrive, and a failed write comes back as its error and
@@ -627,7 +628,7 @@ public:
     // only let a Ctrl-C in that moment end the program by the signal instead
     // of with its exit code. Only an end by a request's signal puts the
     // request's handlers back.
-    void restore_interrupts() override {}
+    void give_back_interrupts() override {}
 
     bool stop_requested() override { return stop_signal != 0; }
 
@@ -760,7 +761,7 @@ public:
         sigaction(SIGTSTP, &previous, nullptr);
     }
 
-    void busy_delay() override {
+    void pause_before_prompt() override {
         timespec pause{0, 200'000'000};
         while (stop_signal == 0 && nanosleep(&pause, &pause) != 0 && errno == EINTR) {
         }
@@ -943,19 +944,16 @@ private:
     ScreenBuffer screen_out_{send_to_terminal};
 };
 
-constinit PosixPlatform backend;
+constinit PosixPlatform the_backend;
 
-PosixPlatform& PosixPlatform::posix_backend() { return backend; }
+PosixPlatform& PosixPlatform::posix_backend() { return the_backend; }
 
 }  // namespace
 
-Platform& posix_platform() { return backend; }
+Platform& posix_platform() { return the_backend; }
 
-// The program's first call: the standard handles are made sure before
-// anything can take one of their numbers.
 Platform& native_platform(int argc, const char* const* argv) {
-    open_standard_handles();
-    backend.keep_arguments(argc, argv);
+    the_backend.keep_arguments(argc, argv);
     return posix_platform();
 }
 

@@ -90,17 +90,17 @@ public:
     TimeOfDay time_of_day() override { return clock; }
     const char* environment_entry(Text prefix) override;
     bool has_extended_float() override { return extended_float; }
-    // What the coprocessor answers; unset: the host's long double product.
+    // What the coprocessor answers; unset: the system's long double product.
     std::optional<double> coprocessor_answer;
     double coprocessor_product(float a, float b, float c) override {
         ++coprocessor_products;
         return coprocessor_answer ? *coprocessor_answer : extended_product_hardware(a, b, c);
     }
     MemorySetUp memory = MemorySetUp::ok;
-    MemorySetUp set_up_memory() override { return memory; }
+    MemorySetUp set_up_for_run() override { return memory; }
     [[noreturn]] void terminate(std::uint8_t code) override;
-    void ignore_interrupts() override { interrupts_ignored = true; }
-    void restore_interrupts() override { interrupts_ignored = false; }
+    void take_over_interrupts() override { interrupts_ignored = true; }
+    void give_back_interrupts() override { interrupts_ignored = false; }
     bool stop_requested() override { return stop_pending; }
     [[noreturn]] void end_on_request() override;
 
@@ -122,7 +122,7 @@ public:
         ++keys_waited;
         if (stop_at_key) stop_pending = true;
     }
-    void busy_delay() override {}
+    void pause_before_prompt() override {}
 
     ScreenSize screen_size() override { return screen; }
     DosResult screen_clear_window() override;

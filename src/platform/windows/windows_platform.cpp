@@ -128,7 +128,7 @@ bool modifier_only(WORD key) {
 }
 
 // Whether the x87 unit rounds to a 64-bit significand. The C run time of
-// MinGW-w64 sets that at start-up; a host that left the unit at 53 bits
+// MinGW-w64 sets that at start-up; a system that left the unit at 53 bits
 // gets the software product instead.
 bool x87_rounds_to_64_bits() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -204,11 +204,11 @@ public:
         return extended_product_hardware(a, b, c);
     }
 
-    MemorySetUp set_up_memory() override { return MemorySetUp::ok; }
+    MemorySetUp set_up_for_run() override { return MemorySetUp::ok; }
 
     [[noreturn]] void terminate(uint8_t exit_code) override { ExitProcess(exit_code); }
 
-    void ignore_interrupts() override {
+    void take_over_interrupts() override {
         SetConsoleCtrlHandler(console_event, TRUE);
         // No message box asks the user to retry a drive that is not ready:
         // the failure comes back to the program, as from DOS's critical-error
@@ -217,7 +217,7 @@ public:
         error_mode_saved_ = true;
     }
 
-    void restore_interrupts() override {
+    void give_back_interrupts() override {
         SetConsoleCtrlHandler(console_event, FALSE);
         if (error_mode_saved_) SetErrorMode(saved_error_mode_);
         error_mode_saved_ = false;
@@ -354,7 +354,7 @@ public:
         SetConsoleMode(in, saved);
     }
 
-    void busy_delay() override { Sleep(200); }
+    void pause_before_prompt() override { Sleep(200); }
 
     ScreenSize screen_size() override {
         if (!screen_loaded_) {
@@ -482,14 +482,14 @@ private:
     ScreenSize screen_{};
 };
 
-WindowsPlatform backend;
+WindowsPlatform the_backend;
 
 }  // namespace
 
-Platform& windows_platform() { return backend; }
+Platform& windows_platform() { return the_backend; }
 
 Platform& native_platform(int argc, const char* const* argv) {
-    backend.keep_arguments(argc, argv);
+    the_backend.keep_arguments(argc, argv);
     return windows_platform();
 }
 
