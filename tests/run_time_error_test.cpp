@@ -380,10 +380,10 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
 }
 
 TEST(RunTimeError, MessageTexts) {
-    EXPECT_EQ(runtime::message_text(61), "Disk full");
-    EXPECT_EQ(runtime::message_text(75), "Path/File access error");
+    EXPECT_EQ(runtime::message_text(static_cast<runtime::RunTimeError>(61)), "Disk full");
+    EXPECT_EQ(runtime::message_text(static_cast<runtime::RunTimeError>(75)), "Path/File access error");
     for (const int number : {0, 1, 52, 200, 255}) {
-        EXPECT_EQ(runtime::message_text(static_cast<std::uint8_t>(number)), "Unprintable error") << number;
+        EXPECT_EQ(runtime::message_text(static_cast<runtime::RunTimeError>(number)), "Unprintable error") << number;
     }
 }
 

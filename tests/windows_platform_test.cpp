@@ -137,7 +137,7 @@ TEST(WindowsFiles, CreateOfAFileInUseIsPermissionDenied) {
     EXPECT_EQ(windows_platform().extended_error(), EXT_SHARING_VIOLATION);
     EXPECT_EQ(runtime::create_error(created), runtime::ERR_PERMISSION_DENIED);
     const DosResult opened = windows_platform().open_file(path.c_str(), handle);
-    EXPECT_EQ(runtime::open_error(opened, true), runtime::ERR_PERMISSION_DENIED);
+    EXPECT_EQ(runtime::open_error(opened), runtime::ERR_PERMISSION_DENIED);
     CloseHandle(held);
     // Free again, the same name by its UTF-8 bytes opens.
     ASSERT_TRUE(windows_platform().create_file(path.c_str(), handle).ok());
@@ -151,7 +151,7 @@ TEST(WindowsFiles, AnInvalidNameIsPathNotFound) {
     FileHandle handle = -1;
     const DosResult result = windows_platform().open_file("C:\\no<such>\\DAILY.DAT", handle);
     EXPECT_EQ(result.error, DOS_PATH_NOT_FOUND);
-    EXPECT_EQ(runtime::open_error(result, false), runtime::ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(runtime::open_error(result), runtime::ERR_PATH_NOT_FOUND);
 }
 
 }  // namespace

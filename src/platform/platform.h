@@ -23,6 +23,10 @@ struct DosVersion {
     uint8_t minor;  // in hundredths: version 2.1 reports 10
 };
 
+// What a backend on a system other than DOS reports itself as: the first
+// DOS whose file calls do everything the program asks of them.
+inline constexpr DosVersion HOSTED_DOS_VERSION{3, 30};
+
 struct TimeOfDay {
     uint8_t hour;        // 0 to 23
     uint8_t minute;      // 0 to 59
@@ -41,8 +45,22 @@ enum DosError : uint16_t {
     DOS_INVALID_HANDLE = 6,
 };
 
-// Extended error codes that change which run-time error a failure becomes.
+// Extended error codes (DOS's get-extended-error answer). The ordinary
+// errors repeat as themselves; 13h to 1Fh are the critical errors 00h to 0Ch
+// seen as extended errors; the sharing, lock, disk-full and directory-full
+// codes change which run-time error a failure becomes.
 enum ExtendedError : uint8_t {
+    EXT_FILE_NOT_FOUND = 0x02,
+    EXT_PATH_NOT_FOUND = 0x03,
+    EXT_NO_FREE_HANDLE = 0x04,
+    EXT_ACCESS_DENIED = 0x05,
+    EXT_INVALID_HANDLE = 0x06,
+    EXT_WRITE_PROTECTED = 0x13,
+    EXT_UNKNOWN_UNIT = 0x14,
+    EXT_NOT_READY = 0x15,
+    EXT_UNKNOWN_MEDIUM = 0x1A,
+    EXT_WRITE_FAULT = 0x1D,
+    EXT_GENERAL_FAILURE = 0x1F,
     EXT_SHARING_VIOLATION = 0x20,
     EXT_LOCK_VIOLATION = 0x21,
     EXT_DISK_FULL = 0x27,  // a write or close refused because the medium is full
@@ -200,7 +218,9 @@ public:
 
     // Screen. Rows and columns count from 0. The screen can be a terminal
     // that goes away: each call that shows something answers like a write to
-    // a character device.
+    // a character device. screen_size only tells (0 rows: no screen), and is
+    // asked only once set_up_for_run is done; the calls after it are made
+    // only when it told of a screen, at positions inside it.
     virtual ScreenSize screen_size() = 0;
     virtual DosResult screen_clear_window() = 0;  // every row but the bottom one
     virtual DosResult screen_set_cursor(int row, int column) = 0;

@@ -27,7 +27,7 @@ bool matches(const CriticalErrorRow& row, const platform::CriticalError& failure
 
 }  // namespace
 
-uint8_t open_error(const DosResult& result) {
+RunTimeError open_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
     switch (result.error) {
         case platform::DOS_PATH_NOT_FOUND: return ERR_PATH_NOT_FOUND;
@@ -38,7 +38,7 @@ uint8_t open_error(const DosResult& result) {
     }
 }
 
-uint8_t create_error(const DosResult& result) {
+RunTimeError create_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
     switch (result.error) {
         case platform::DOS_FILE_NOT_FOUND: return ERR_FILE_NOT_FOUND;
@@ -49,7 +49,7 @@ uint8_t create_error(const DosResult& result) {
     }
 }
 
-uint8_t output_error(const DosResult& result) {
+RunTimeError output_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
     if (sharing_failure()) return ERR_PERMISSION_DENIED;
     // A medium found full only when the data is flushed (a quota, a network
@@ -70,7 +70,7 @@ const CriticalErrorRow CRITICAL_ERROR_MAP[9] = {
     {FailureCondition::any, 0, FailingDevice::any, ERR_DEVICE_IO},
 };
 
-uint8_t critical_error_number(const platform::CriticalError& failure) {
+RunTimeError critical_error_number(const platform::CriticalError& failure) {
     if (failure.code == platform::CRIT_WRITE_PROTECTED) backend().reset_disks();
     const bool sharing = backend().dos_version().major >= 3 && sharing_failure();
     for (const CriticalErrorRow& row : CRITICAL_ERROR_MAP) {

@@ -6,16 +6,17 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "runtime/messages.h"
 
 namespace runtime {
 
 // A failed open of an existing file.
-uint8_t open_error(const platform::DosResult& result);
+RunTimeError open_error(const platform::DosResult& result);
 // A failed create of the missing file.
-uint8_t create_error(const platform::DosResult& result);
+RunTimeError create_error(const platform::DosResult& result);
 // A refused write-out of a buffer, close, or write to standard output or the
 // screen.
-uint8_t output_error(const platform::DosResult& result);
+RunTimeError output_error(const platform::DosResult& result);
 
 // The rows of the map of disk and device failures, matched in order.
 enum class FailureCondition : uint8_t { sharing, code, any };
@@ -24,13 +25,13 @@ struct CriticalErrorRow {
     FailureCondition condition;
     uint8_t code;  // for FailureCondition::code
     FailingDevice device;
-    uint8_t number;
+    RunTimeError number;
 };
 extern const CriticalErrorRow CRITICAL_ERROR_MAP[9];
 
 // The run-time error of a disk or device failure, after the steps a
 // critical-error handler takes: the disk reset after a write-protect failure,
 // the extended error that tells a sharing failure.
-uint8_t critical_error_number(const platform::CriticalError& failure);
+RunTimeError critical_error_number(const platform::CriticalError& failure);
 
 }  // namespace runtime

@@ -40,10 +40,10 @@ void drop(OutputChannel& channel) {
     release(channel);
 }
 
-uint8_t write_out(OutputChannel& channel) {
+RunTimeError write_out(OutputChannel& channel) {
     // The old content goes only with the first block of the new: a file
     // closed before anything was written to it keeps what it held.
-    if (channel.used == 0) return 0;
+    if (channel.used == 0) return ERR_NONE;
     size_t written = 0;
     if (!channel.cut) {
         // A write of zero bytes at position 0 discards the old content.
@@ -57,36 +57,36 @@ uint8_t write_out(OutputChannel& channel) {
     const size_t count = channel.used;
     channel.used = 0;  // a block that fails is lost either way
     const DosResult result = backend().write_file(channel.handle, channel.buffer, count, written);
-    uint8_t failed = result.ok() ? 0 : output_error(result);
+    RunTimeError failed = result.ok() ? ERR_NONE : output_error(result);
     if (result.ok() && written < count) failed = ERR_DISK_FULL;
     // A full disk takes no more: the file is closed before the report.
     if (failed == ERR_DISK_FULL) drop(channel);
     return failed;
 }
 
-uint8_t close_channel(OutputChannel& channel) {
-    if (const uint8_t failed = write_out(channel); failed != 0) {
+RunTimeError close_channel(OutputChannel& channel) {
+    if (const RunTimeError failed = write_out(channel); failed != 0) {
         if (channel.number != 0) drop(channel);
         return failed;
     }
     const DosResult result = backend().close_file(channel.handle);
     release(channel);
-    return result.ok() ? 0 : output_error(result);
+    return result.ok() ? ERR_NONE : output_error(result);
 }
 
-uint8_t open_path(const char* path, platform::FileHandle& handle) {
+RunTimeError open_path(const char* path, platform::FileHandle& handle) {
     DosResult result = backend().open_file(path, handle);
     if (result.error != platform::DOS_FILE_NOT_FOUND || result.critical.raised) {
-        return result.ok() ? 0 : open_error(result);
+        return result.ok() ? ERR_NONE : open_error(result);
     }
     // The handle of the create is the one written through: opening the new
     // file once more could meet a refusal that its own mode or another
     // process put there meanwhile.
     result = backend().create_file(path, handle);
-    return result.ok() ? 0 : create_error(result);
+    return result.ok() ? ERR_NONE : create_error(result);
 }
 
-uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_length) {
+RunTimeError open_channel(OutputChannel& channel, int number, Text name, int record_length) {
     // Asking for write access explicitly needs DOS 3.0.
     if (backend().dos_version().major < 3) return ERR_FEATURE_UNAVAILABLE;
 
@@ -104,14 +104,14 @@ uint8_t open_channel(OutputChannel& channel, int number, Text name, int record_l
     path[length + name.size] = '\0';
 
     platform::FileHandle handle = -1;
-    if (const uint8_t failed = open_path(path, handle); failed != 0) return failed;
+    if (const RunTimeError failed = open_path(path, handle); failed != 0) return failed;
     channel.number = number;
     channel.handle = handle;
     channel.size = static_cast<size_t>(record_length);
-    return 0;
+    return ERR_NONE;
 }
 
-void check(uint8_t failed) {
+void check(RunTimeError failed) {
     if (failed != 0) raise_run_time_error(failed);
 }
 
@@ -163,10 +163,10 @@ void close_output_file(int channel) {
     if (OutputChannel* target = find(channel); target != nullptr) check(close_channel(*target));
 }
 
-void close_all_channels(void (*report)(uint8_t number)) {
+void close_all_channels(void (*report)(RunTimeError number)) {
     for (OutputChannel& channel : channels) {
         if (channel.number == 0) continue;
-        if (const uint8_t failed = close_channel(channel); failed != 0) report(failed);
+        if (const RunTimeError failed = close_channel(channel); failed != 0) report(failed);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/text.h"
+#include "runtime/messages.h"
 
 namespace runtime {
 
@@ -29,7 +30,7 @@ void close_output_file(int channel);
 
 // Closes every open channel, buffer written; each failure goes to report as
 // a run-time error number and the closing goes on.
-void close_all_channels(void (*report)(uint8_t number));
+void close_all_channels(void (*report)(RunTimeError number));
 void reset_channels();
 
 }  // namespace runtime

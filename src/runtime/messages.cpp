@@ -2,7 +2,7 @@
 
 namespace runtime {
 
-Text message_text(uint8_t number) {
+Text message_text(RunTimeError number) {
     for (const RunTimeMessage& message : RUN_TIME_MESSAGES) {
         if (message.number == number) return message.text;
     }

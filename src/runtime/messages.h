@@ -10,6 +10,7 @@ namespace runtime {
 
 // Run-time error numbers this program can raise.
 enum RunTimeError : uint8_t {
+    ERR_NONE = 0,  // no failure
     ERR_OUT_OF_MEMORY = 7,
     ERR_OUT_OF_STRING_SPACE = 14,
     ERR_DEVICE_TIMEOUT = 24,
@@ -30,7 +31,7 @@ enum RunTimeError : uint8_t {
 };
 
 struct RunTimeMessage {
-    uint8_t number;
+    RunTimeError number;
     Text text;
 };
 
@@ -67,6 +68,6 @@ inline constexpr Text SET_UP_FAR_HEAP = "Far heap corrupt";
 inline constexpr Text SET_UP_STACK = "Out of stack space";
 
 // The catalogue text of a number, or "Unprintable error".
-Text message_text(uint8_t number);
+Text message_text(RunTimeError number);
 
 }  // namespace runtime

@@ -31,7 +31,7 @@ char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xFu]; }
 void write_report() {
     // The longest message and the fixed parts take 66 characters.
     TextBuffer<96> line;
-    bool fits = line.append("\r\n") && line.append(message_text(static_cast<uint8_t>(termination.last_error))) &&
+    bool fits = line.append("\r\n") && line.append(message_text(termination.last_error)) &&
                 line.append(REPORT_IN) && line.append(REPORT_MODULE) && line.append(MODULE_NAME) &&
                 line.append(REPORT_AT_ADDRESS);
     const uint16_t words[2] = {REPORT_SEGMENT, static_cast<uint16_t>(termination.call_site)};
@@ -46,17 +46,17 @@ void write_report() {
     if (!write_to(platform::STDOUT_HANDLE, line.text())) write_to(platform::STDERR_HANDLE, line.text());
 }
 
-void note_failure(uint8_t number) {
+void note_failure(RunTimeError number) {
     termination.last_error = number;
     termination.exit_code = EXIT_CODE_FAILURE;
 }
 
-void report_further_failure(uint8_t number) {
+void report_further_failure(RunTimeError number) {
     note_failure(number);
     write_report();
 }
 
-void ignore_failure(uint8_t) {}
+void ignore_failure(RunTimeError) {}
 
 void wait_for_key() {
     write_console("\r\n");
@@ -171,13 +171,13 @@ void clear_program_data() {
 }
 
 [[noreturn]] void end_program() {
-    termination.last_error = 0;
+    termination.last_error = ERR_NONE;
     close_all_files();
     put_back();
     platform::terminate_process(termination.exit_code);
 }
 
-[[noreturn]] void raise_run_time_error(uint8_t number) {
+[[noreturn]] void raise_run_time_error(RunTimeError number) {
     // A failure that a stop request caused (a write it cut short) is no
     // failure to report.
     answer_stop_request();

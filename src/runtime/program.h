@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/text.h"
+#include "runtime/messages.h"
 
 namespace runtime {
 
@@ -27,7 +28,7 @@ enum class CallSite : uint16_t {
 };
 
 struct TerminationState {
-    uint16_t last_error = 0;  // the error being reported; 0: none
+    RunTimeError last_error = ERR_NONE;  // the error being reported
     uint8_t exit_code = EXIT_CODE_NORMAL;
     bool running = false;  // the run has started: a failure is a run-time error
     bool stdin_is_console = false;
@@ -59,7 +60,7 @@ private:
 using Program = void (*)();
 [[noreturn]] void start_program(Program program, Text output_file);
 [[noreturn]] void end_program();
-[[noreturn]] void raise_run_time_error(uint8_t number);
+[[noreturn]] void raise_run_time_error(RunTimeError number);
 
 // Where DAILY.DAT holds whole day lines: ends the program if the system has
 // been asked to stop it, with the file closed and no report.

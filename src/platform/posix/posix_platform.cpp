@@ -35,33 +35,33 @@ ErrnoMapping map_errno(int error_number) {
         ErrnoMapping mapping;
     };
     static constexpr Row TABLE[] = {
-        {ENOENT, {DOS_FILE_NOT_FOUND, 0x02, false, 0}},
-        {ENOTDIR, {DOS_PATH_NOT_FOUND, 0x03, false, 0}},
-        {ENAMETOOLONG, {DOS_PATH_NOT_FOUND, 0x03, false, 0}},
-        {ELOOP, {DOS_PATH_NOT_FOUND, 0x03, false, 0}},
-        {EMFILE, {DOS_NO_FREE_HANDLE, 0x04, false, 0}},
-        {ENFILE, {DOS_NO_FREE_HANDLE, 0x04, false, 0}},
-        {EACCES, {DOS_ACCESS_DENIED, 0x05, false, 0}},
-        {EPERM, {DOS_ACCESS_DENIED, 0x05, false, 0}},
-        {EISDIR, {DOS_ACCESS_DENIED, 0x05, false, 0}},
+        {ENOENT, {DOS_FILE_NOT_FOUND, EXT_FILE_NOT_FOUND, false, 0}},
+        {ENOTDIR, {DOS_PATH_NOT_FOUND, EXT_PATH_NOT_FOUND, false, 0}},
+        {ENAMETOOLONG, {DOS_PATH_NOT_FOUND, EXT_PATH_NOT_FOUND, false, 0}},
+        {ELOOP, {DOS_PATH_NOT_FOUND, EXT_PATH_NOT_FOUND, false, 0}},
+        {EMFILE, {DOS_NO_FREE_HANDLE, EXT_NO_FREE_HANDLE, false, 0}},
+        {ENFILE, {DOS_NO_FREE_HANDLE, EXT_NO_FREE_HANDLE, false, 0}},
+        {EACCES, {DOS_ACCESS_DENIED, EXT_ACCESS_DENIED, false, 0}},
+        {EPERM, {DOS_ACCESS_DENIED, EXT_ACCESS_DENIED, false, 0}},
+        {EISDIR, {DOS_ACCESS_DENIED, EXT_ACCESS_DENIED, false, 0}},
         {ETXTBSY, {DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}},
         {EAGAIN, {DOS_ACCESS_DENIED, EXT_LOCK_VIOLATION, false, 0}},
         {ENOSPC, {DOS_ACCESS_DENIED, EXT_DIRECTORY_FULL, false, 0}},
         {EDQUOT, {DOS_ACCESS_DENIED, EXT_DIRECTORY_FULL, false, 0}},
-        {EBADF, {DOS_INVALID_HANDLE, 0x06, false, 0}},
-        {EROFS, {DOS_OK, 0x13, true, CRIT_WRITE_PROTECTED}},
-        {ENODEV, {DOS_OK, 0x14, true, CRIT_UNKNOWN_UNIT}},
-        {ENXIO, {DOS_OK, 0x15, true, CRIT_NOT_READY}},
-        {ENOMEDIUM, {DOS_OK, 0x15, true, CRIT_NOT_READY}},
-        {ESTALE, {DOS_OK, 0x15, true, CRIT_NOT_READY}},
-        {EMEDIUMTYPE, {DOS_OK, 0x1A, true, CRIT_UNKNOWN_MEDIUM}},
-        {EIO, {DOS_OK, 0x1D, true, CRIT_WRITE_FAULT}},
-        {EPIPE, {DOS_OK, 0x1D, true, CRIT_WRITE_FAULT}},
+        {EBADF, {DOS_INVALID_HANDLE, EXT_INVALID_HANDLE, false, 0}},
+        {EROFS, {DOS_OK, EXT_WRITE_PROTECTED, true, CRIT_WRITE_PROTECTED}},
+        {ENODEV, {DOS_OK, EXT_UNKNOWN_UNIT, true, CRIT_UNKNOWN_UNIT}},
+        {ENXIO, {DOS_OK, EXT_NOT_READY, true, CRIT_NOT_READY}},
+        {ENOMEDIUM, {DOS_OK, EXT_NOT_READY, true, CRIT_NOT_READY}},
+        {ESTALE, {DOS_OK, EXT_NOT_READY, true, CRIT_NOT_READY}},
+        {EMEDIUMTYPE, {DOS_OK, EXT_UNKNOWN_MEDIUM, true, CRIT_UNKNOWN_MEDIUM}},
+        {EIO, {DOS_OK, EXT_WRITE_FAULT, true, CRIT_WRITE_FAULT}},
+        {EPIPE, {DOS_OK, EXT_WRITE_FAULT, true, CRIT_WRITE_FAULT}},
     };
     for (const Row& row : TABLE) {
         if (row.error_number == error_number) return row.mapping;
     }
-    return {DOS_OK, 0x1F, true, CRIT_GENERAL_FAILURE};
+    return {DOS_OK, EXT_GENERAL_FAILURE, true, CRIT_GENERAL_FAILURE};
 }
 
 ErrnoMapping map_close_errno(int error_number) {
@@ -517,7 +517,7 @@ int open_own_terminal() {
 class PosixPlatform final : public Platform {
 public:
     void open_standard_handles() override { platform::open_standard_handles(); }
-    DosVersion dos_version() override { return POSIX_DOS_VERSION; }
+    DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
     CommandLine command_line() override { return arguments_; }
     // argv after the program's name; a user asks for help the GNU way.
     void keep_arguments(int argc, const char* const* argv) {
@@ -860,7 +860,7 @@ private:
             case Wrote::stopped:
                 // A device that did not take the text before the request to
                 // end came: not ready.
-                return fail({DOS_OK, 0x15, true, CRIT_NOT_READY}, false);
+                return fail({DOS_OK, EXT_NOT_READY, true, CRIT_NOT_READY}, false);
             case Wrote::failed: break;
         }
         return fail(map_errno(errno), is_disk(fd));

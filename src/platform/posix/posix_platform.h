@@ -6,10 +6,6 @@
 
 namespace platform {
 
-// The DOS version the POSIX backend reports: the file calls behave as those of
-// DOS 3.30, the first version with everything the program asks of them.
-inline constexpr DosVersion POSIX_DOS_VERSION{3, 30};
-
 // What an errno value of a failed call becomes.
 using ErrnoMapping = HostErrorMapping;
 ErrnoMapping map_errno(int error_number);

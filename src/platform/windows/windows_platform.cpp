@@ -142,7 +142,7 @@ bool x87_rounds_to_64_bits() {
 
 class WindowsPlatform final : public Platform {
 public:
-    DosVersion dos_version() override { return WINDOWS_DOS_VERSION; }
+    DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
     CommandLine command_line() override { return arguments_; }
     // The C run time's split of the command line, after the program's name;
     // a user asks for help the DOS way, with /?.

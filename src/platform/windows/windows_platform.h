@@ -6,10 +6,6 @@
 
 namespace platform {
 
-// The DOS version the Windows backend reports: its file calls behave as those
-// of DOS 3.30, the version the POSIX backend reports as well.
-inline constexpr DosVersion WINDOWS_DOS_VERSION{3, 30};
-
 // What a Win32 error code of a failed call becomes. Win32's codes are the
 // extended error codes of DOS, so most pass through as they are.
 using Win32Mapping = HostErrorMapping;
