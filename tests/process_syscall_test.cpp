@@ -5,6 +5,7 @@
 // or a beginning of the new month, never anything else.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -161,6 +162,7 @@ TEST(SystemCallFaults, EachCallOfARunFailingInEachWay) {
 // close of the descriptor it gave (the last).
 struct FileCalls {
     int open_occurrence = 0;
+    int create_occurrence = 0;  // the open that may make the file
     int close_occurrence = 0;
 };
 
@@ -171,6 +173,10 @@ FileCalls daily_dat_calls(const std::vector<Call>& calls) {
         if (found.open_occurrence == 0 && call.name == "openat" && call.line.find("DAILY.DAT") != std::string::npos) {
             found.open_occurrence = call.occurrence;
             close_call = "close(" + call.line.substr(call.line.rfind("= ") + 2) + ")";
+        }
+        if (found.create_occurrence == 0 && call.name == "openat" && call.line.find("DAILY.DAT") != std::string::npos &&
+            call.line.find("O_CREAT") != std::string::npos) {
+            found.create_occurrence = call.occurrence;
         }
         if (!close_call.empty() && call.line.rfind(close_call, 0) == 0) found.close_occurrence = call.occurrence;
     }
@@ -200,12 +206,18 @@ TEST(SystemCallFaults, TheOpenOfDailyDatFailingWithEachError) {
         {"EISDIR", "Path/File access error"},
         {"EROFS", "Permission denied"},  // a read-only file system
         {"ETXTBSY", "Permission denied"},
+        {"EPERM", "Path/File access error"},
+        {"EAGAIN", "Permission denied"},  // a lock held elsewhere
         {"ENOTDIR", "Path not found"},
         {"ENAMETOOLONG", "Path not found"},
+        {"ELOOP", "Path not found"},
         {"EMFILE", "Too many files"},
         {"ENFILE", "Too many files"},
         {"ENXIO", "Disk not ready"},
         {"ENOMEDIUM", "Disk not ready"},
+        {"ESTALE", "Disk not ready"},  // a network file system gone away
+        {"ENODEV", "Device unavailable"},
+        {"EMEDIUMTYPE", "Disk-media error"},
         {"EIO", "Device fault"},
         {"EOVERFLOW", "Device I/O error"},  // nothing a DOS call would meet
     };
@@ -218,6 +230,35 @@ TEST(SystemCallFaults, TheOpenOfDailyDatFailingWithEachError) {
         EXPECT_EQ(outcome.exit_code, 255);
         EXPECT_EQ(outcome.output, report(message, "0020"));
         EXPECT_EQ(file, old_content);
+    }
+}
+
+// The create of a missing DAILY.DAT: a full directory or quota is no room
+// for a new entry; the file stays missing.
+TEST(SystemCallFaults, TheCreateOfDailyDatFailingWithEachError) {
+    SKIP_WHERE_STRACE_CANNOT_SEE_THE_PROGRAM();
+    TempDir probe;  // no DAILY.DAT: the run creates it
+    Options traced;
+    traced.directory = probe.path();
+    traced.prefix = under_strace({"-o", probe.file("trace")});
+    ASSERT_EQ(process::run_gridgen(traced).exit_code, 0);
+    const int create_occurrence =
+        daily_dat_calls(program_calls(process::read_file(probe.file("trace")))).create_occurrence;
+    ASSERT_GT(create_occurrence, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"ENOSPC", "Too many files"},
+        {"EDQUOT", "Too many files"},
+        {"EACCES", "Path/File access error"},  // the folder may not be written in
+        {"EROFS", "Permission denied"},
+    };
+    for (const auto& [error, message] : cases) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        process::Outcome outcome;
+        run_failing(dir, "openat", error, create_occurrence, outcome);
+        EXPECT_EQ(outcome.exit_code, 255);
+        EXPECT_EQ(outcome.output, report(message, "0020"));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("DAILY.DAT")));
     }
 }
 
