@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/posix/clock.h"
+#include "platform/clock.h"
 
 namespace {
 

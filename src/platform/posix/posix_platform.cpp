@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/clock.h"
+#include "platform/clock.h"
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
 #include "platform/posix/terminal.h"

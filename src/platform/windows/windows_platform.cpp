@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/clock.h"
 #include "platform/extended_float.h"
 #include "platform/native_platform.h"
 #include "platform/windows/windows_console.h"
@@ -150,25 +151,26 @@ public:
         if (argc > 1) arguments_ = {argv + 1, argc - 1, HelpConvention::dos};
     }
 
-    // The local time, as GetLocalTime gives it, but from the clock's 100 ns
-    // units with a microsecond added first: a clock set through binary
-    // floating point (libfaketime under Wine, "12:34:39.17") lands a few
-    // units short of the hundredth that was meant, and the milliseconds would
-    // round that down.
+    // The local time, as GetLocalTime gives it, but its fraction from the
+    // clock's 100 ns units, counted into hundredths as the other backends
+    // do: milliseconds would round down a reading a few units short of the
+    // hundredth that was meant (libfaketime under Wine, "12:34:39.17").
     TimeOfDay time_of_day() override {
         FILETIME system{};
         GetSystemTimeAsFileTime(&system);
-        ULARGE_INTEGER ticks{};
-        ticks.LowPart = system.dwLowDateTime;
-        ticks.HighPart = system.dwHighDateTime;
-        ticks.QuadPart += 10;
-        system.dwLowDateTime = ticks.LowPart;
-        system.dwHighDateTime = ticks.HighPart;
         FILETIME local{};
         SYSTEMTIME now{};
-        if (!FileTimeToLocalFileTime(&system, &local) || !FileTimeToSystemTime(&local, &now)) GetLocalTime(&now);
+        if (!FileTimeToLocalFileTime(&system, &local) || !FileTimeToSystemTime(&local, &now)) {
+            TimeOfDay unread{};
+            unread.unreadable = true;
+            return unread;
+        }
+        ULARGE_INTEGER ticks{};
+        ticks.LowPart = local.dwLowDateTime;
+        ticks.HighPart = local.dwHighDateTime;
+        const auto nanoseconds = static_cast<uint32_t>(ticks.QuadPart % 10'000'000u * 100u);
         return {static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
-                static_cast<uint8_t>(now.wSecond), static_cast<uint8_t>(now.wMilliseconds / 10)};
+                static_cast<uint8_t>(now.wSecond), hundredths_of_second(nanoseconds)};
     }
 
     // The value in the code page in which standard output shows it: the

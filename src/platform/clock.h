@@ -1,4 +1,4 @@
-// The hundredths of a clock reading, for backends whose clock is finer.
+// The hundredths of a clock reading, for the backends whose clock is finer.
 #pragma once
 
 #include <stdint.h>
