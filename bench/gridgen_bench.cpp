@@ -1,3 +1,4 @@
+// Benchmarks of the draw: one grid, and a whole month in memory.
 #include <benchmark/benchmark.h>
 
 #include "generator/letter_dice.h"

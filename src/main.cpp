@@ -1,3 +1,4 @@
+// The entry point: installs the backend of this system and starts the program.
 #include "generator/daily_run.h"
 #include "platform/native_platform.h"
 #include "runtime/program.h"

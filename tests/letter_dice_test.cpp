@@ -1,3 +1,4 @@
+// The dice table and the drawing of grids.
 #include "generator/letter_dice.h"
 
 #include <gtest/gtest.h>

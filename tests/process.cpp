@@ -1,3 +1,4 @@
+// Running the built gridgen as a child process, in a directory of its own.
 #include "process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The random source, the clock reading and the seed.
 #include "runtime/random_source.h"
 
 #include <gtest/gtest.h>

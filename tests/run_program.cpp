@@ -1,3 +1,4 @@
+// A whole run of the program in-process, over the test backend.
 #include "run_program.h"
 
 #include "generator/daily_run.h"

@@ -1,3 +1,4 @@
+// The daily run: the screen, the seed, DAILY.DAT and its 31 day lines.
 #include "generator/daily_run.h"
 
 #include "generator/letter_dice.h"

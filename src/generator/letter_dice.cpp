@@ -1,3 +1,4 @@
+// The 25 letter dice and the drawing of one grid from them.
 #include "generator/letter_dice.h"
 
 namespace generator {

@@ -1,3 +1,4 @@
+// The product of the seed in the hardware's extended format (x87).
 #include "platform/extended_float.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// The installed backend, and the two ends of the process, which never return.
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Console output of the run: the cleared text window and the progress line, or plain lines.
 #include "runtime/console.h"
 
 #include "runtime/standard_output.h"

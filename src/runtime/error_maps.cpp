@@ -1,3 +1,4 @@
+// Which run-time error each failure of the open, the create, a write or a close becomes.
 #include "runtime/error_maps.h"
 
 #include "runtime/messages.h"

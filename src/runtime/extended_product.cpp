@@ -1,3 +1,4 @@
+// The seed's product in 64-bit-significand arithmetic, done with integers.
 #include "runtime/extended_product.h"
 
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// Output files on numbered channels, with their write buffers.
 #include "runtime/file_output.h"
 
 #include "platform/platform.h"

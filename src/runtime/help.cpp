@@ -1,3 +1,4 @@
+// The answer to a request for help or the version, which writes no month.
 #include "runtime/help.h"
 
 #ifndef GRIDGEN_VERSION

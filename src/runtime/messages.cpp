@@ -1,3 +1,4 @@
+// The message text of a run-time error number.
 #include "runtime/messages.h"
 
 namespace runtime {

@@ -1,3 +1,4 @@
+// Start-up, the normal end and run-time errors: the frame around the run.
 #include "runtime/program.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// The 24-bit random source, its seed and the clock reading that gives it.
 #include "runtime/random_source.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// Lines to a redirected standard output, and the check of every console write.
 #include "runtime/standard_output.h"
 
 #include "runtime/error_maps.h"

@@ -1,3 +1,4 @@
+// What the DOS test tools share: the command tail, text output, files, a child program.
 #include "tool.h"
 
 extern "C" char __memory_paragraphs[];

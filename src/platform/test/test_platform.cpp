@@ -1,3 +1,4 @@
+// The scriptable test backend: files, screen, clock and faults in memory.
 #include "platform/test/test_platform.h"
 
 #include <algorithm>
