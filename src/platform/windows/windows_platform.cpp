@@ -204,7 +204,12 @@ public:
         return extended_product_hardware(a, b, c);
     }
 
-    MemorySetUp set_up_for_run() override { return MemorySetUp::ok; }
+    // A console on standard output is taken for the screen calls here: its
+    // output mode is set for the run, and screen_size tells of its window.
+    MemorySetUp set_up_for_run() override {
+        if (!console::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
+        return MemorySetUp::ok;
+    }
 
     [[noreturn]] void terminate(uint8_t exit_code) override { ExitProcess(exit_code); }
 
@@ -368,33 +373,15 @@ public:
 
     void pause_before_prompt() override { Sleep(200); }
 
-    ScreenSize screen_size() override {
-        if (!screen_loaded_) {
-            screen_loaded_ = true;
-            if (!console::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
-        }
-        return screen_;
-    }
+    ScreenSize screen_size() override { return screen_; }
 
-    DosResult screen_clear_window() override {
-        if (screen_size().rows == 0) return {};
-        return console::clear_window();
-    }
+    DosResult screen_clear_window() override { return console::clear_window(); }
 
-    DosResult screen_set_cursor(int row, int column) override {
-        if (screen_size().rows == 0) return {};
-        return console::set_cursor(row, column);
-    }
+    DosResult screen_set_cursor(int row, int column) override { return console::set_cursor(row, column); }
 
-    DosResult screen_write(Text text) override {
-        if (screen_size().rows == 0) return {};
-        return console::write(text.data, text.size);
-    }
+    DosResult screen_write(Text text) override { return console::write(text.data, text.size); }
 
-    DosResult screen_scroll_window() override {
-        if (screen_size().rows == 0) return {};
-        return console::scroll_window();
-    }
+    DosResult screen_scroll_window() override { return console::scroll_window(); }
 
     void restore_screen() override { console::restore(); }
 
@@ -491,7 +478,6 @@ private:
     const wchar_t* environment_ = nullptr;
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
-    bool screen_loaded_ = false;
     ScreenSize screen_{};
 };
 
