@@ -287,23 +287,26 @@ case $case_name in
     check "exit code" 0 "$?"
     check "month" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$dir/DAILY.DAT")"
     ;;
-  onto_daily_dat)
+  onto_daily_dat | no87_onto_daily_dat)
     # Standard output or error is DAILY.DAT itself, through cmd: the open is
     # refused as for a file in use, and nothing of the run lands in the
-    # file; the report takes the other stream.
+    # file, not even the NO87 line written before the open; the report takes
+    # the other stream.
     cp "$exe" "$work/gridgen.exe"
     cp "$reference/month-12-34-56.78.dat" "$work/month.dat"
     nothing=$(od -c </dev/null)
+    setting="" echoed=""
+    [[ $case_name == no87_* ]] && setting="set NO87=hello& " echoed=$'hello\r\n'
     for redirection in '>> DAILY.DAT' '> DAILY.DAT' '2>> DAILY.DAT' '>> DAILY.DAT 2>&1'; do
       cp "$work/month.dat" "$work/DAILY.DAT"
-      (cd "$work" && timeout 60 "$wine_run" cmd /c "gridgen.exe $redirection" </dev/null >out.txt 2>err.txt)
+      (cd "$work" && timeout 60 "$wine_run" cmd /c "${setting}gridgen.exe $redirection" </dev/null >out.txt 2>err.txt)
       check "exit code with $redirection" 255 "$?"
       case $redirection in
         '> DAILY.DAT') check "DAILY.DAT with $redirection" 0 "$(stat -c %s "$work/DAILY.DAT")" ;;
         *) check "DAILY.DAT with $redirection" "$(digest "$work/month.dat")" "$(digest "$work/DAILY.DAT")" ;;
       esac
       case $redirection in
-        '2>> DAILY.DAT') expected_out=$(report "Permission denied" 0020 | od -c) expected_err=$nothing ;;
+        '2>> DAILY.DAT') expected_out=$( (printf '%s' "$echoed"; report "Permission denied" 0020) | od -c) expected_err=$nothing ;;
         '>> DAILY.DAT 2>&1') expected_out=$nothing expected_err=$nothing ;;
         *) expected_out=$nothing expected_err=$(report "Permission denied" 0020 | od -c) ;;
       esac

@@ -206,7 +206,12 @@ public:
         return extended_product_hardware(a, b, c);
     }
 
-    MemorySetUp set_up_for_run() override { return MemorySetUp::ok; }
+    // A console on standard output is taken for the screen calls here: its
+    // output mode is set for the run, and screen_size tells of its window.
+    MemorySetUp set_up_for_run() override {
+        if (!console::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
+        return MemorySetUp::ok;
+    }
 
     [[noreturn]] void terminate(uint8_t exit_code) override { ExitProcess(exit_code); }
 
@@ -229,6 +234,18 @@ public:
 
     // As the system ends a console program whose window is closed.
     [[noreturn]] void end_on_request() override { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
+
+    // The file is found by the full name that the open gives the system.
+    void expect_output_file(Text name) override {
+        char path[PATH_CAPACITY];
+        if (!current_directory(0, path, sizeof path).ok()) return;
+        size_t length = 0;
+        while (path[length] != '\0') ++length;
+        if (length + name.size >= sizeof path) return;
+        for (size_t i = 0; i < name.size; ++i) path[length + i] = name.data[i];
+        path[length + name.size] = '\0';
+        if (windows_paths::to_long_form(path, wide_path, WIDE_CAPACITY)) standard_output_is_file();
+    }
 
     DeviceInfo device_info(FileHandle handle) override {
         const HANDLE target = native(handle);
@@ -358,33 +375,15 @@ public:
 
     void pause_before_prompt() override { Sleep(200); }
 
-    ScreenSize screen_size() override {
-        if (!screen_loaded_) {
-            screen_loaded_ = true;
-            if (!console::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
-        }
-        return screen_;
-    }
+    ScreenSize screen_size() override { return screen_; }
 
-    DosResult screen_clear_window() override {
-        if (screen_size().rows == 0) return {};
-        return console::clear_window();
-    }
+    DosResult screen_clear_window() override { return console::clear_window(); }
 
-    DosResult screen_set_cursor(int row, int column) override {
-        if (screen_size().rows == 0) return {};
-        return console::set_cursor(row, column);
-    }
+    DosResult screen_set_cursor(int row, int column) override { return console::set_cursor(row, column); }
 
-    DosResult screen_write(Text text) override {
-        if (screen_size().rows == 0) return {};
-        return console::write(text.data, text.size);
-    }
+    DosResult screen_write(Text text) override { return console::write(text.data, text.size); }
 
-    DosResult screen_scroll_window() override {
-        if (screen_size().rows == 0) return {};
-        return console::scroll_window();
-    }
+    DosResult screen_scroll_window() override { return console::scroll_window(); }
 
     void restore_screen() override { console::restore(); }
 
@@ -420,14 +419,14 @@ private:
     }
 
     // Whether standard output or error is the file named in wide_path; each one
-    // that is gets nothing more. The file is asked for its attributes only,
-    // which no sharing rule refuses.
+    // that is gets nothing more. The file is opened with no access and every
+    // sharing, which neither its permissions nor another open refuse, and
+    // which refuses no open.
     bool standard_output_is_file() {
         const FileIdentity standard[3] = {{}, identity_of(native(STDOUT_HANDLE)), identity_of(native(STDERR_HANDLE))};
         const bool any = standard[STDOUT_HANDLE].known || standard[STDERR_HANDLE].known;
         if (!any) return false;
-        const HANDLE file = CreateFileW(wide_path, FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        const HANDLE file = CreateFileW(wide_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         const FileIdentity output = identity_of(file);
@@ -458,7 +457,8 @@ private:
             const DWORD error = GetLastError();
             const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
             // Held by standard output or error itself (gridgen > DAILY.DAT):
-            // refused as any file in use, and that handle is kept out of it.
+            // refused as any file in use. Start-up has kept that handle out
+            // of it; asked again for a file that became DAILY.DAT since.
             if (in_use) standard_output_is_file();
             // DOS refuses the create of a file in use through its critical
             // error, with the sharing violation as the extended error.
@@ -480,7 +480,6 @@ private:
     const wchar_t* environment_ = nullptr;
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
-    bool screen_loaded_ = false;
     ScreenSize screen_{};
 };
 
