@@ -453,8 +453,8 @@ class CriticalErrorTest(unittest.TestCase):
         ("create13", "3C - 13 R", "Permission denied in module GRIDGEN  at address 0001:0020", None),
         ("open15", "3D - 15 R", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
         ("write1A", "40 5 1A R", "Disk-media error in module GRIDGEN  at address 0001:0050", 0),
-        # The close of the create's handle, inside the open.
-        ("close1D", "3E 5 1D R", "Device fault in module GRIDGEN  at address 0001:0020", 0),
+        # The close at the end, every byte of the month handed over before it.
+        ("close1D", "3E 5 1D R", "Device fault in module GRIDGEN  at address 0001:0060", 5487),
         ("open1F", "3D - 1F R", "Device I/O error in module GRIDGEN  at address 0001:0020", None),
     ]
 
