@@ -147,7 +147,6 @@ bool set_up_screen() {
 ScreenSize screen_size() { return screen; }
 
 DosResult screen_clear_window() {
-    if (screen.rows == 0) return {};
     for (int row = 0; row < screen.rows - 1; ++row) {
         terminal::put_cursor(screen_out, row, 0);
         terminal::put_clear_line(screen_out);
@@ -159,19 +158,16 @@ DosResult screen_clear_window() {
 // Placing the cursor and scrolling collect their sequences with the text
 // that follows: they fail, if at all, when it is shown.
 DosResult screen_set_cursor(int row, int column) {
-    if (screen.rows == 0) return {};
     place_cursor(row, column);
     return {};
 }
 
 DosResult screen_write(Text text) {
-    if (screen.rows == 0) return {};
     screen_out.put(text.data, text.size);
     return screen_out.send();
 }
 
 DosResult screen_scroll_window() {
-    if (screen.rows == 0) return {};
     terminal::put_scroll_rows(screen_out, screen.rows - 2, screen.rows);
     scrolled = scrolled || terminal::has_scroll_region();
     cursor_row = screen.rows - 2;

@@ -10,6 +10,7 @@ namespace platform::posix {
 // and measures its screen. False when the system refuses the memory for it.
 bool set_up_screen();
 
+// The calls after screen_size are made only when it told of a screen.
 ScreenSize screen_size();
 DosResult screen_clear_window();
 DosResult screen_set_cursor(int row, int column);
