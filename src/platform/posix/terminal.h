@@ -1,8 +1,8 @@
 // The terminal on standard output, driven through its terminfo description.
-// The compiled description is read and its sequences worked out here, into
-// buffers of fixed size taken once at set-up: loading a terminal takes no
-// memory from the heap, and a description can make the program neither
-// crash nor wait.
+// The compiled description is read (terminfo_entry) and its sequences worked
+// out here, into buffers of fixed size taken once at set-up: loading a
+// terminal takes no memory from the heap, and a description can make the
+// program neither crash nor wait.
 #pragma once
 
 #include <stddef.h>

@@ -1,0 +1,27 @@
+// What the system's errors become in DOS's terms, and the extended error of
+// the last failed file call.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// What an errno value of a failed call becomes.
+using ErrnoMapping = HostErrorMapping;
+ErrnoMapping map_errno(int error_number);
+// The same for a failed close, where a full medium is the disk full of a
+// write that the system had put off.
+ErrnoMapping map_close_errno(int error_number);
+
+namespace posix {
+
+// The answer of a call that failed as mapping says, its extended error
+// noted for extended_error(); disk as for failure_result.
+DosResult fail(const ErrnoMapping& mapping, bool disk);
+
+// The extended error of the last failed file call.
+uint8_t extended_error();
+
+}  // namespace posix
+
+}  // namespace platform

@@ -1,0 +1,231 @@
+// Files and devices: the open and the create where the process is, the
+// lock for the run, the cut, the close, and whether a standard handle is
+// the output file itself.
+#include "platform/posix/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/posix/errors.h"
+#include "platform/posix/screen.h"
+#include "platform/posix/standard_handles.h"
+#include "platform/posix/writes.h"
+
+namespace platform::posix {
+
+namespace {
+
+// What the backend knows of each file it opened, noted at the open so that
+// writing and closing need not ask again: its kind (st_mode; 0 where it is
+// not known) and where the next write goes, which starts at 0.
+struct NotedFile {
+    mode_t mode;
+    off_t position;
+};
+constexpr int NOTED_HANDLES = 16;
+NotedFile noted[NOTED_HANDLES] = {};
+
+NotedFile* noted_file(int fd) { return fd >= 0 && fd < NOTED_HANDLES && noted[fd].mode != 0 ? &noted[fd] : nullptr; }
+
+void note_open(int fd, mode_t mode) {
+    if (fd >= 0 && fd < NOTED_HANDLES) noted[fd] = {mode, 0};
+}
+
+void forget(int fd) { note_open(fd, 0); }
+
+bool is_regular(int fd) { return S_ISREG(file_mode(fd)); }
+
+// Whether standard output is a terminal: not asked yet (-1), no (0), yes.
+int stdout_terminal = -1;
+
+bool same_file(const struct stat& file, int standard_fd) {
+    const StandardHandle* other = standard_handle(standard_fd);
+    return other != nullptr && other->device == file.st_dev && other->inode == file.st_ino;
+}
+
+// A standard handle found to be the output file itself: nothing more goes
+// to it, not even a report, so that nothing but the month lands there.
+bool standard_is_output[3] = {false, false, false};
+
+// Notes which standard handles are the file. Only a regular file and a FIFO
+// count: each is one stream of bytes however it is reached, where a device
+// (the null device, a terminal) mixes nothing into a month. True when one
+// of them is.
+bool note_standard_output(const struct stat& file) {
+    const bool stream = S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode);
+    standard_is_output[STDOUT_FILENO] = stream && same_file(file, STDOUT_FILENO);
+    standard_is_output[STDERR_FILENO] = stream && same_file(file, STDERR_FILENO);
+    return standard_is_output[STDOUT_FILENO] || standard_is_output[STDERR_FILENO];
+}
+
+// Takes the file for this run alone, as DOS's sharing rules give a file
+// opened in compatibility mode to one process: another run that has it open
+// holds its lock, and standard output or error that is the file itself
+// already has it. False when the file is in use.
+bool take_file(int fd, const struct stat& info) {
+    if (note_standard_output(info)) return false;
+    if (!S_ISREG(info.st_mode)) return true;  // devices and FIFOs keep no locks
+    // A lock of the open file itself: held until the last descriptor of
+    // this open goes, whatever else the process opens and closes.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    if (errno == EINVAL) {
+        // A system without locks of the open file: flock is the same kind.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EWOULDBLOCK) return false;
+    }
+    // A file system that keeps no locks at all: the run goes on unguarded.
+    return true;
+}
+
+DosResult open_path(const char* path, int flags, FileHandle& handle) {
+    // A FIFO or device could make the open wait for ever: it is opened
+    // without waiting, and the handle made to wait as usual afterwards.
+    int fd = -1;
+    do {
+        fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error_number = errno;
+        // A name can stand for a device: its failures are a character
+        // device's, not a disk's.
+        struct stat info {};
+        const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) &&
+                            !S_ISBLK(info.st_mode);
+        return fail(map_errno(error_number), !device);
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        // Unchecked, the file could be neither locked nor cut: the open
+        // fails, and the file stays as it is.
+        const int error_number = errno;
+        close(fd);
+        return fail(map_errno(error_number), true);
+    }
+    // Not waiting means nothing for a regular file; anything else is made
+    // to wait again.
+    if (!S_ISREG(info.st_mode)) {
+        const int status = fcntl(fd, F_GETFL);
+        if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    if (!take_file(fd, info)) {
+        close(fd);
+        // In use: DOS refuses the open with the sharing violation, and
+        // the create through its critical error with the same code.
+        if ((flags & O_CREAT) != 0) return fail({DOS_OK, EXT_SHARING_VIOLATION, true, CRIT_GENERAL_FAILURE}, true);
+        return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, true);
+    }
+    note_open(fd, info.st_mode);
+    handle = fd;
+    return {};
+}
+
+}  // namespace
+
+mode_t file_mode(int fd) {
+    if (const NotedFile* file = noted_file(fd)) return file->mode;
+    if (fd >= STDIN_FILENO && fd <= STDERR_FILENO) {
+        const StandardHandle* handle = standard_handle(fd);
+        return handle != nullptr ? handle->mode : 0;
+    }
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? info.st_mode : 0;
+}
+
+bool is_disk(int fd) {
+    const mode_t mode = file_mode(fd);
+    return S_ISREG(mode) || S_ISBLK(mode) || S_ISDIR(mode);
+}
+
+// A character device that answers as a terminal, so that a file or a pipe
+// needs no question beyond its kind. Standard output is asked once.
+bool is_terminal(int fd) {
+    if (fd != STDOUT_FILENO) return S_ISCHR(file_mode(fd)) && isatty(fd) == 1;
+    if (stdout_terminal < 0) stdout_terminal = S_ISCHR(file_mode(fd)) && isatty(fd) == 1 ? 1 : 0;
+    return stdout_terminal == 1;
+}
+
+// The file goes where the process is: its name is taken relative to the
+// process's own current directory, never to a path rebuilt from the
+// directory's name, which can be too long to use, lead through a folder
+// the user may not search, or lead elsewhere by now (a mount over it, a
+// folder swapped for a link). The kernel is asked only whether the
+// directory is still there; how long its name is does not matter.
+DosResult current_directory(char* path, std::size_t capacity) {
+    char name[PATH_CAPACITY];
+    if (syscall(SYS_getcwd, name, sizeof name) < 0 && errno == ENOENT) return fail(map_errno(errno), true);
+    if (capacity < 3) return fail(map_errno(ENAMETOOLONG), true);
+    std::memcpy(path, "./", 3);
+    return {};
+}
+
+DosResult open_file(const char* path, FileHandle& handle) { return open_path(path, O_WRONLY, handle); }
+
+// Creates the file with the mode the umask gives, and writes through this
+// handle whatever that mode says. A file that appeared meanwhile is taken as
+// an existing one: it keeps its content until the first block.
+DosResult create_file(const char* path, FileHandle& handle) {
+    return open_path(path, O_WRONLY | O_CREAT, handle);
+}
+
+DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
+    written = 0;
+    const bool standard = handle == STDOUT_HANDLE || handle == STDERR_HANDLE;
+    if (standard && standard_is_output[handle]) {
+        return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, false);
+    }
+    if (handle == STDOUT_HANDLE) {
+        const DosResult shown = send_screen_output();
+        if (!shown.ok()) return shown;
+    }
+    if (count == 0) {
+        // Writing nothing sets the end of a file; a device takes nothing.
+        if (!is_regular(handle)) return {};
+        const NotedFile* file = noted_file(handle);
+        const off_t position = file != nullptr ? file->position : lseek(handle, 0, SEEK_CUR);
+        if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
+        return {};
+    }
+    // Standard output, a FIFO or a device can keep a write waiting for ever,
+    // and a stop request ends that wait; a regular file's write always
+    // completes.
+    const Wrote outcome = handle == STDOUT_HANDLE
+                              ? write_output(data, count, written)
+                              : write_all(handle, data, count, written, standard || !is_regular(handle));
+    if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
+    return written_result(outcome, handle);
+}
+
+DosResult close_file(FileHandle handle) {
+    const bool disk = is_disk(handle);
+    forget(handle);
+    if (close(handle) != 0 && errno != EINTR) return fail(map_close_errno(errno), disk);
+    return {};
+}
+
+// Notes whether standard output or error is the file about to be opened.
+void expect_output_file(Text name) {
+    char path[PATH_CAPACITY];
+    if (name.size >= sizeof path) return;
+    std::memcpy(path, name.data, name.size);
+    path[name.size] = '\0';
+    struct stat info {};
+    if (fstatat(AT_FDCWD, path, &info, 0) == 0) note_standard_output(info);
+}
+
+DeviceInfo device_info(FileHandle handle) {
+    if (is_terminal(handle)) return {true, handle == STDIN_HANDLE, handle == STDOUT_HANDLE};
+    return {S_ISCHR(file_mode(handle)), false, false};
+}
+
+}  // namespace platform::posix

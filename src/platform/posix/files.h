@@ -1,0 +1,28 @@
+// Files and devices by their handles: opened and created where the process
+// is, locked for the run, cut, closed, and told apart by their kind.
+#pragma once
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// The kind of what fd is (st_mode); 0 where it is not known.
+mode_t file_mode(int fd);
+// Whether fd is on a disk (a file, a block device, a directory) rather than
+// a character device or a FIFO.
+bool is_disk(int fd);
+// Whether fd is a terminal.
+bool is_terminal(int fd);
+
+DosResult current_directory(char* path, size_t capacity);
+DosResult open_file(const char* path, FileHandle& handle);
+DosResult create_file(const char* path, FileHandle& handle);
+DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written);
+DosResult close_file(FileHandle handle);
+void expect_output_file(Text name);
+DeviceInfo device_info(FileHandle handle);
+
+}  // namespace platform::posix
