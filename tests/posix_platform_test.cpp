@@ -1,5 +1,5 @@
-// The POSIX backend's clock reading: the nanoseconds of the system's clock
-// as hundredths of a second. (What each errno becomes is met through the
+// A clock reading's nanoseconds counted into hundredths of a second, as the
+// POSIX and Windows backends count them. (What each errno becomes is met through the
 // built program: process_syscall_test.cpp.)
 #include <gtest/gtest.h>
 
