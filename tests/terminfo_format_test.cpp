@@ -66,7 +66,7 @@ TEST(TerminfoFormat, AnAnswerThatDoesNotFitIsRefused) {
     EXPECT_TRUE(format_sequence("\033[%i%p1%dH", 9, 0, out, sizeof out));  // ESC [ 1 0 H and the NUL
 }
 
-TEST(TerminfoFormat, FindsTheEndOfAPaddingSpecification) {
+TEST(TerminfoFormat, FindsTheEndOfAPaddingDelay) {
     const char* text = "$<5>$<3*/>$<1.5>$<x>$5";
     EXPECT_EQ(padding_end(text), text + 3);
     EXPECT_EQ(padding_end(text + 4), text + 9);

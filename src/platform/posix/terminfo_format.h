@@ -19,7 +19,7 @@ bool numeric_format(const char* format, int parameter_count);
 // passed numeric_format.
 bool format_sequence(const char* format, int p1, int p2, char* out, size_t capacity);
 
-// At a padding specification ("$<5>", "$<3*/>", "$<1.5>"), its closing '>';
+// At a padding delay ("$<5>", "$<3*/>", "$<1.5>"), its closing '>';
 // nullptr anywhere else.
 const char* padding_end(const char* c);
 
