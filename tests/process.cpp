@@ -30,6 +30,8 @@ std::vector<std::string> emulator() {
 
 }  // namespace
 
+bool emulated() { return !emulator().empty(); }
+
 std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
                                          const std::vector<std::string>& environment,
                                          const std::string& preload) {
@@ -157,11 +159,10 @@ bool blocked_in(int pid, long number, int fd) {
     wanted << number << " 0x" << std::hex << fd << " ";
     std::ostringstream descriptor;
     descriptor << " 0x" << std::hex << fd << " ";
-    const bool emulated = !emulator().empty();
     for (int i = 0; i < 400; ++i) {
         const std::string call = read_file("/proc/" + std::to_string(pid) + "/syscall");
         if (call.rfind(wanted.str(), 0) == 0) return true;
-        if (emulated && call.find(descriptor.str()) == call.find(' ') && call.find(' ') != std::string::npos) {
+        if (emulated() && call.find(descriptor.str()) == call.find(' ') && call.find(' ') != std::string::npos) {
             return true;
         }
         usleep(20'000);

@@ -45,6 +45,9 @@ struct Child {
 Child start_gridgen(const Options& options);
 Outcome finish_gridgen(Child& child);
 
+// Whether the build's programs run under an emulator (qemu-user).
+bool emulated();
+
 // Waits until the process is blocked in a write (a read) on fd; false after some
 // seconds without.
 bool blocked_writing(int pid, int fd);

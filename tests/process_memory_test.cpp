@@ -41,7 +41,6 @@ void expect_sound_end(const process::Outcome& outcome, const TempDir& dir, const
 
 bool sanitized() { return GRIDGEN_SANITIZED; }
 // Under qemu-user the limit and the allocator would be the emulator's.
-bool emulated() { return std::string(GRIDGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
 
 // The number of allocations a run makes with the allocator preloaded.
 int allocation_count(Options options, const TempDir& dir) {
@@ -67,7 +66,7 @@ std::string run_on_terminal(const TempDir& dir, const std::string& settings) {
 // under a fixed clock on a terminal, against the month of that reading.
 TEST(Memory, AllocationsFailingFromEachCall) {
     if (sanitized()) GTEST_SKIP() << "the sanitizer's own allocator cannot be replaced";
-    if (emulated()) GTEST_SKIP() << "the emulator allocates for the program";
+    if (process::emulated()) GTEST_SKIP() << "the emulator allocates for the program";
     Options real_clock;
     real_clock.fixed_clock = false;
     real_clock.preload = FAILING_ALLOC_LIBRARY;
@@ -117,7 +116,7 @@ TEST(Memory, AllocationsFailingFromEachCall) {
 // to enough for the run.
 TEST(Memory, AddressSpaceLimits) {
     if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
-    if (emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
+    if (process::emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
     int loaded = 0;
     int completed = 0;
     for (long limit = 1'000'000; limit <= 8'000'000; limit += 64'000) {
@@ -143,7 +142,7 @@ TEST(Memory, AddressSpaceLimits) {
 // the smallest limit a run completes under to a little above it.
 TEST(Memory, AddressSpaceLimitsOnATerminal) {
     if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
-    if (emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
+    if (process::emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
     auto on_terminal = [](const TempDir& dir, long limit) {
         return run_on_terminal(dir, "prlimit --as=" + std::to_string(limit));
     };

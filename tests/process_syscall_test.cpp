@@ -25,13 +25,12 @@ using testing_support::report;
 const std::string MONTH = testing_support::reference_month();
 
 bool sanitized() { return GRIDGEN_SANITIZED; }
-bool emulated() { return std::string(GRIDGEN_EMULATOR).find_first_not_of(' ') != std::string::npos; }
 
 // strace traces the emulator under qemu, and the sanitizers' own calls
 // would be failed with the program's.
 #define SKIP_WHERE_STRACE_CANNOT_SEE_THE_PROGRAM()                                           \
     do {                                                                                     \
-        if (emulated()) GTEST_SKIP() << "strace would see the emulator, not the program";    \
+        if (process::emulated()) GTEST_SKIP() << "strace would see the emulator, not the program";    \
         if (sanitized()) GTEST_SKIP() << "the sanitizers make system calls of their own";    \
         if (!private_mounts_possible()) GTEST_SKIP() << "no mount namespace of our own here";  \
     } while (false)

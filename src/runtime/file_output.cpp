@@ -12,7 +12,6 @@ namespace {
 
 using platform::DosResult;
 using platform::backend;
-using namespace runtime;  // the run-time error numbers
 
 struct OutputChannel {
     int number = 0;  // 0: the slot is free
@@ -66,7 +65,7 @@ RunTimeError write_out(OutputChannel& channel) {
 }
 
 RunTimeError close_channel(OutputChannel& channel) {
-    if (const RunTimeError failed = write_out(channel); failed != 0) {
+    if (const RunTimeError failed = write_out(channel); failed != ERR_NONE) {
         if (channel.number != 0) drop(channel);
         return failed;
     }
@@ -105,7 +104,7 @@ RunTimeError open_channel(OutputChannel& channel, int number, Text name, int rec
     path[length + name.size] = '\0';
 
     platform::FileHandle handle = -1;
-    if (const RunTimeError failed = open_path(path, handle); failed != 0) return failed;
+    if (const RunTimeError failed = open_path(path, handle); failed != ERR_NONE) return failed;
     channel.number = number;
     channel.handle = handle;
     channel.size = static_cast<size_t>(record_length);
@@ -113,7 +112,7 @@ RunTimeError open_channel(OutputChannel& channel, int number, Text name, int rec
 }
 
 void check(RunTimeError failed) {
-    if (failed != 0) raise_run_time_error(failed);
+    if (failed != ERR_NONE) raise_run_time_error(failed);
 }
 
 // The slot of an open channel, or nullptr.
@@ -167,7 +166,7 @@ void close_output_file(int channel) {
 void close_all_channels(void (*report)(RunTimeError number)) {
     for (OutputChannel& channel : channels) {
         if (channel.number == 0) continue;
-        if (const RunTimeError failed = close_channel(channel); failed != 0) report(failed);
+        if (const RunTimeError failed = close_channel(channel); failed != ERR_NONE) report(failed);
     }
 }
 
