@@ -294,8 +294,10 @@ public:
         return open_path(path, OPEN_EXISTING, handle);
     }
 
+    // A file that appeared since the open found none is taken as an
+    // existing one: it keeps its content until the first block cuts it.
     DosResult create_file(const char* path, FileHandle& handle) override {
-        return open_path(path, CREATE_ALWAYS, handle);
+        return open_path(path, OPEN_ALWAYS, handle);
     }
 
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
@@ -462,7 +464,7 @@ private:
             if (in_use) standard_output_is_file();
             // DOS refuses the create of a file in use through its critical
             // error, with the sharing violation as the extended error.
-            if (in_use && disposition == CREATE_ALWAYS) {
+            if (in_use && disposition == OPEN_ALWAYS) {
                 extended_error_ = static_cast<uint8_t>(error);
                 return failure_result({DOS_OK, extended_error_, true, CRIT_GENERAL_FAILURE}, true);
             }
