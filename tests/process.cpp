@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,24 @@ std::vector<std::string> emulator() {
 
 bool emulated() { return !emulator().empty(); }
 
+// libfaketime keeps a semaphore and a shared-memory file in /dev/shm named
+// by the process number, and a process that execs or ends under a
+// restrictive umask leaves them behind. A later process of that number
+// under another user cannot take them over (/dev/shm is sticky), and
+// libfaketime then ends it with exit code 1 before the program starts. The
+// files of processes that no longer exist are removed before each run.
+void remove_stale_clock_files() {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("faketime_shm_", 0) != 0 && name.rfind("sem.faketime_sem_", 0) != 0) continue;
+        const std::string number = name.substr(name.rfind('_') + 1);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(number));
+        if (kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), failed);
+    }
+}
+
 std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
                                          const std::vector<std::string>& environment,
                                          const std::string& preload) {
@@ -39,7 +58,10 @@ std::vector<std::string> gridgen_command(const std::string& program, const std::
     // then execs leaves its shared memory behind. AddressSanitizer would
     // refuse the preload.
     std::string libraries = preload;
-    if (!clock.empty()) libraries += (libraries.empty() ? "" : ":") + std::string(FAKETIME_LIBRARY);
+    if (!clock.empty()) {
+        remove_stale_clock_files();
+        libraries += (libraries.empty() ? "" : ":") + std::string(FAKETIME_LIBRARY);
+    }
     std::vector<std::string> target;
     if (!libraries.empty()) target.push_back("LD_PRELOAD=" + libraries);
     target.insert(target.end(), environment.begin(), environment.end());
