@@ -345,7 +345,9 @@ std::string plain_lines() {
 }
 
 // Descriptions whose cursor address or scroll region is not a numeric
-// format, compiled into a TERMINFO of their own, and a terminal with no size
+// format, or whose cursor address cannot place the cursor at row 4, column
+// 4 and in the far corner (too long, empty, padding alone, a parameter left
+// out), compiled into a TERMINFO of their own, and a terminal with no size
 // of its own and an unbelievable LINES: plain lines, no control sequence.
 TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string compile =
@@ -355,6 +357,13 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "bad-csr-s|scroll region with a string, csr=\\E[%p1%s;%p2%dr, use=screen,\n"
         "bad-cup-p9|cursor address with a ninth parameter, cup=\\E[%p9%d;%p2%dH, use=screen,\n"
         "bad-cup-if|cursor address with a condition left open, cup=\\E[%?%p1%t%p1%d;%p2%dH, use=screen,\n"
+        "long-cup|cursor address past 255 bytes, cup=\\E[%i%p1%d;%p2%dH%p1%0300d, use=screen,\n"
+        "corner-cup|past 255 bytes in the far corner only, cup=\\E[%i%p1%d;%p2%dH%p1%0249d, use=screen,\n"
+        "empty-cup|cursor address that sends nothing, cup=%p1%Pa%p2%Pb, use=screen,\n"
+        "pad-cup|cursor address of padding alone, cup=$<5>, use=screen,\n"
+        "home-cup|cursor address without parameters, cup=\\E[H, use=screen,\n"
+        "row-cup|cursor address without the column, cup=\\E[%i%p1%dH, use=screen,\n"
+        "column-cup|cursor address without the row, cup=\\E[%i%p2%dG, use=screen,\n"
         "EOF\n"
         "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\"";
     struct Case {
@@ -366,6 +375,13 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"bad-csr-s", compile},
                           {"bad-cup-p9", compile},
                           {"bad-cup-if", compile},
+                          {"long-cup", compile},
+                          {"corner-cup", compile},
+                          {"empty-cup", compile},
+                          {"pad-cup", compile},
+                          {"home-cup", compile},
+                          {"row-cup", compile},
+                          {"column-cup", compile},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);

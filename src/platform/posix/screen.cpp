@@ -75,6 +75,10 @@ private:
 constexpr int MAX_SCREEN_ROWS = 1000;
 constexpr int MAX_SCREEN_COLUMNS = 1000;
 
+// A place away from the screen's edges: where the progress line starts.
+constexpr int INNER_ROW = 3;
+constexpr int INNER_COLUMN = 3;
+
 bool believable(int rows, int columns) {
     return rows > 0 && rows <= MAX_SCREEN_ROWS && columns > 0 && columns <= MAX_SCREEN_COLUMNS;
 }
@@ -140,7 +144,14 @@ bool set_up_screen() {
     if (!terminal::take_memory()) return false;
     int rows = 0;
     int columns = 0;
-    if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns)) screen = {rows, columns};
+    // A cursor address that cannot place the cursor where the progress line
+    // starts, or in the screen's far corner, leaves a terminal the run cannot
+    // draw on.
+    if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns) &&
+        terminal::places_cursor(INNER_ROW, INNER_COLUMN) &&
+        terminal::places_cursor(rows - 1, columns - 1)) {
+        screen = {rows, columns};
+    }
     return true;
 }
 

@@ -45,9 +45,30 @@ void put(Output& out, const char* sequence) {
     }
 }
 
+constexpr size_t SEQUENCE_CAPACITY = 256;
+
 void put_format(Output& out, const char* format, int p1, int p2) {
-    char sequence[256];
+    char sequence[SEQUENCE_CAPACITY];
     if (format != nullptr && format_sequence(format, p1, p2, sequence, sizeof sequence)) put(out, sequence);
+}
+
+// What the cursor address sends for a place, padding left out, in out; false
+// when it does not fit or sends nothing.
+bool cursor_text(int row, int column, char (&out)[SEQUENCE_CAPACITY]) {
+    char sequence[SEQUENCE_CAPACITY];
+    if (cursor_format == nullptr || !format_sequence(cursor_format, row, column, sequence, sizeof sequence)) {
+        return false;
+    }
+    size_t length = 0;
+    for (const char* c = sequence; *c != '\0'; ++c) {
+        if (const char* end = padding_end(c)) {
+            c = end;
+            continue;
+        }
+        out[length++] = *c;
+    }
+    out[length] = '\0';
+    return length > 0;
 }
 
 }  // namespace
@@ -86,6 +107,17 @@ bool described_size(int& row_count, int& column_count) {
     row_count = described_rows;
     column_count = described_columns;
     return true;
+}
+
+bool places_cursor(int row, int column) {
+    char here[SEQUENCE_CAPACITY];
+    char above[SEQUENCE_CAPACITY];
+    char left[SEQUENCE_CAPACITY];
+    if (row < 1 || column < 1 || !cursor_text(row, column, here)) return false;
+    // A sequence that is the same for the place above or to the left does
+    // not tell the terminal this place.
+    if (cursor_text(row - 1, column, above) && std::strcmp(here, above) == 0) return false;
+    return !(cursor_text(row, column - 1, left) && std::strcmp(here, left) == 0);
 }
 
 void put_cursor(Output& out, int row, int column) { put_format(out, cursor_format, row, column); }

@@ -36,6 +36,12 @@ bool load();
 // The size the description gives; false when it gives none.
 bool described_size(int& row_count, int& column_count);
 
+// Whether the cursor address sends something that tells this place (row
+// and column from 1 on) from the places above and to its left: a sequence
+// too long to work out, an empty one, or one that leaves out a parameter
+// cannot place the cursor there.
+bool places_cursor(int row, int column);
+
 // Each sends the terminal's control sequence to out.
 void put_cursor(Output& out, int row, int column);
 void put_clear_line(Output& out);
