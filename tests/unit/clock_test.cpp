@@ -1,6 +1,6 @@
 // A clock reading's nanoseconds counted into hundredths of a second, as the
 // POSIX and Windows backends count them. (What each errno becomes is met through the
-// built program: process_syscall_test.cpp.)
+// built program: process/syscall_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>

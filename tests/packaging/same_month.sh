@@ -5,9 +5,9 @@
 # the table's. Builds nothing: a build folder without a program is passed
 # over. x86-64 Linux programs run as they are, arm64 ones under qemu-user,
 # Windows ones under Wine; faketime fixes the clock of each.
-#   tests/same_month.sh [BUILD_DIR...]
+#   tests/packaging/same_month.sh [BUILD_DIR...]
 set -uo pipefail
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 table=$source_dir/tests/reference/months.tsv
 host_faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 arm64_faketime=/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1

@@ -6,9 +6,9 @@
 # on a clock more than a year ahead, in another time zone, locale and umask.
 # SOURCE_DATE_EPOCH is unset, so the packages must take their times from the
 # commit; they are checked for that too.
-#   tests/reproducible.sh [SOURCE_DIR]
+#   tests/packaging/reproducible.sh [SOURCE_DIR]
 set -euo pipefail
-source_dir=$(realpath "${1:-$(dirname "${BASH_SOURCE[0]}")/..}")
+source_dir=$(realpath "${1:-$(dirname "${BASH_SOURCE[0]}")/../..}")
 version=$(sed -n 's/^project(gridgen VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 architecture=$(dpkg --print-architecture)
 artifacts=(
