@@ -29,10 +29,13 @@ class Pane {
 public:
     // setup runs in the pane's directory before the screen is filled;
     // pause_before is the shell's sleep between the go and gridgen;
-    // environment and preload reach gridgen alone.
+    // environment and preload reach gridgen alone; wrapper (shell words)
+    // runs the command, and redirect (the shell's) follows it. Without a
+    // fixed clock gridgen runs on the real one, without faketime.
     Pane(int columns, int rows, const std::string& term, const std::string& setup = "",
          const std::string& pause_before = "0", bool job_control = false,
-         const std::vector<std::string>& environment = {}, const std::string& preload = "") {
+         const std::vector<std::string>& environment = {}, const std::string& preload = "",
+         const std::string& wrapper = "", const std::string& redirect = "", bool fixed_clock = true) {
         static int sessions = 0;
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
@@ -44,14 +47,14 @@ public:
                << "while [ ! -f go ]; do sleep 0.05; done\n"
                << "sleep " << pause_before << "\n"
                << (job_control ? "set -m\n" : "")
-               << "env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
+               << wrapper << " env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
         std::vector<std::string> variables{"ASAN_OPTIONS=verify_asan_link_order=0"};
         variables.insert(variables.end(), environment.begin(), environment.end());
         for (const std::string& word :
-             process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78", variables, preload)) {
+             process::gridgen_command(GRIDGEN_PATH, fixed_clock ? "2026-03-01 12:34:56.78" : "", variables, preload)) {
             script << " " << quoted(word);
         }
-        script << "\n"
+        script << " " << redirect << "\n"
                << "echo $? > rc.part\n"
                << "stty -g > stty.after\n"
                << "mv rc.part rc\n";
@@ -183,6 +186,13 @@ private:
     TempDir dir_;
     std::string socket_;
 };
+
+// A wrapper that runs the command where /proc is an empty tmpfs, in a mount
+// namespace of its own; empty where the system gives none.
+std::string without_proc() {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) return "";
+    return "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"'";
+}
 
 std::vector<std::string> blank_rows(int count) { return std::vector<std::string>(static_cast<std::size_t>(count)); }
 
@@ -453,18 +463,24 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
 // moves again (Ctrl-Q), the rest of the cut write and the put-back reach it:
 // later output scrolls the whole screen, and no character of the shell's is
 // taken into a sequence left open. A terminal that stays stalled is waited
-// for a bounded time only: the program still ends by the signal.
+// for a bounded time only: the program still ends by the signal. Both hold
+// where /proc is hidden too.
 TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
     struct Case {
         int rows;
         const char* cut_after;
         bool moves_again;
+        std::string wrapper;
     };
-    const Case cases[] = {{5, "[1;4r", true}, {24, "[4;", true}, {5, "[1;4r", false}};
+    const Case cases[] = {{5, "[1;4r", true, ""},
+                          {24, "[4;", true, ""},
+                          {5, "[1;4r", false, ""},
+                          {24, "[4;", true, without_proc()},
+                          {5, "[1;4r", false, without_proc()}};
     for (const Case& c : cases) {
         Pane pane(40, c.rows, "screen", "", "0", false,
                   {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"},
-                  CUT_TERMINAL_WRITE_LIBRARY);
+                  CUT_TERMINAL_WRITE_LIBRARY, c.wrapper);
         std::string note;
         for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -492,6 +508,62 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
             EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
             EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
         }
+    }
+}
+
+// A terminal handed over in a direction the program does not use it in:
+// standard output read-only (1</dev/tty) takes no write, as /dev/null
+// read-only takes none, whether /proc is there or not: the progress line of
+// day 1 fails, its report goes to standard error, nothing is drawn, and the
+// program ends with 255 at once; DAILY.DAT holds no day line. Standard input
+// write-only (0>/dev/tty) gives no key, so a failure does not prompt.
+TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
+    const std::string hidden = without_proc();
+    if (hidden.empty()) GTEST_SKIP() << "no mount namespaces here";
+    const std::string no_write = "\r\r\nPath/File access error in module GRIDGEN  at address 0001:0040\r\r\n";
+    std::vector<std::string> no_prompt = report_and_prompt();
+    no_prompt[3] = "";
+    struct Case {
+        const char* what;
+        std::string setup;
+        std::string wrapper;
+        const char* redirect;
+        std::string output;                // empty: the screen below
+        std::vector<std::string> screen;
+    };
+    const Case cases[] = {
+        {"1</dev/tty", "", "", "1</dev/tty", no_write, {}},
+        {"1</dev/tty without /proc", "", hidden, "1</dev/tty", no_write, {}},
+        {"1</dev/null", "", "", "1</dev/null", no_write, {}},
+        {"1</dev/null without /proc", "", hidden, "1</dev/null", no_write, {}},
+        {"0>/dev/tty", DIRECTORY_NAMED_DAILY, "", "0>/dev/tty", "", no_prompt},
+        {"0>/dev/tty without /proc", DIRECTORY_NAMED_DAILY, hidden, "0>/dev/tty", "", no_prompt},
+    };
+    for (const Case& c : cases) {
+        Pane pane(80, 24, "screen", c.setup, "0", false, {}, "", c.wrapper, c.redirect);
+        ASSERT_EQ(pane.wait(), 255) << c.what;
+        if (c.output.empty()) {
+            EXPECT_EQ(pane.screen(), c.screen) << c.what;
+        } else {
+            EXPECT_EQ(pane.output(), c.output) << c.what;
+        }
+        EXPECT_EQ(process::day_lines(process::read_file(pane.file("DAILY.DAT"))), 0) << c.what;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.what;
+    }
+}
+
+// Under a limit on descriptors, on a terminal: the run takes no descriptor
+// of its own beside DAILY.DAT for longer than it needs it, so one free
+// descriptor is enough for the month and the screen. Below that the system's
+// loader cannot start the program at all. On the real clock: faketime keeps
+// a descriptor of its own.
+TEST(TerminalHostile, DescriptorLimitsNeverCostTheMonth) {
+    for (int limit = 4; limit <= 16; ++limit) {
+        Pane pane(80, 24, "screen", "", "0", false, {}, "",
+                  "sh -c 'ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\"'", "", false);
+        ASSERT_EQ(pane.wait(), 0) << "ulimit -n " << limit;
+        EXPECT_EQ(pane.screen(), last_day_screen()) << "ulimit -n " << limit;
+        EXPECT_EQ(process::day_lines(process::read_file(pane.file("DAILY.DAT"))), 31) << "ulimit -n " << limit;
     }
 }
 

@@ -148,10 +148,19 @@ bool is_disk(int fd) {
 }
 
 // A character device that answers as a terminal, so that a file or a pipe
-// needs no question beyond its kind. Standard output is asked once.
+// needs no question beyond its kind, and that the handle lets the program
+// use the way it uses that handle: standard input for reading, any other
+// for writing. A terminal handed over read-only as standard output is no
+// screen; it is a handle that takes no write, as /dev/null read-only is.
+// Standard output is asked once.
 bool is_terminal(int fd) {
-    if (fd != STDOUT_FILENO) return S_ISCHR(file_mode(fd)) && isatty(fd) == 1;
-    if (stdout_terminal < 0) stdout_terminal = S_ISCHR(file_mode(fd)) && isatty(fd) == 1 ? 1 : 0;
+    auto usable_terminal = [fd] {
+        if (!S_ISCHR(file_mode(fd)) || isatty(fd) != 1) return false;
+        const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
+        return access == O_RDWR || access == (fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    };
+    if (fd != STDOUT_FILENO) return usable_terminal();
+    if (stdout_terminal < 0) stdout_terminal = usable_terminal() ? 1 : 0;
     return stdout_terminal == 1;
 }
 

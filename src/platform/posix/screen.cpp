@@ -140,7 +140,6 @@ void place_cursor(int row, int column) {
 
 bool set_up_screen() {
     if (!is_terminal(STDOUT_FILENO)) return true;
-    open_own_terminal();
     if (!terminal::take_memory()) return false;
     int rows = 0;
     int columns = 0;

@@ -2,6 +2,7 @@
 // blocked for the run, and the end by the request's own signal.
 #include "platform/posix/stop_signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@ namespace platform::posix {
 
 volatile sig_atomic_t stop_signal = 0;
 volatile sig_atomic_t stop_jump_armed = 0;
+volatile sig_atomic_t terminal_write_fd = -1;
+volatile sig_atomic_t forced_flags = -1;
 sigjmp_buf stop_jump;
 sigset_t stop_mask;
 
@@ -31,6 +34,15 @@ std::size_t saved_count = 0;
 
 extern "C" void on_stop_request(int number) {
     if (stop_signal == 0) stop_signal = number;
+    const int fd = terminal_write_fd;
+    if (fd >= 0 && forced_flags < 0) {
+        const int saved_errno = errno;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+            forced_flags = flags;
+        }
+        errno = saved_errno;
+    }
     if (stop_jump_armed != 0) {
         stop_jump_armed = 0;
         siglongjmp(stop_jump, 1);

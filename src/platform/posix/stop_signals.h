@@ -15,6 +15,13 @@ extern volatile sig_atomic_t stop_signal;
 // signal then ends the wait at once by jumping back to stop_jump.
 extern volatile sig_atomic_t stop_jump_armed;
 extern sigjmp_buf stop_jump;
+// The terminal a write is under way to, -1 while none is: a stop signal then
+// makes that terminal's open description non-blocking (noting in
+// forced_flags the flags it had, -1 while it has its own), so that a write
+// it arrived just before does not wait either. The writer puts the flags
+// back as soon as its write returns.
+extern volatile sig_atomic_t terminal_write_fd;
+extern volatile sig_atomic_t forced_flags;
 // The two stop signals.
 extern sigset_t stop_mask;
 

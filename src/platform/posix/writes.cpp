@@ -1,11 +1,11 @@
 // The write loops: every byte written, waits while a handle cannot take
-// more, and the bounded put-back to the terminal after a stop request.
+// more, a stop request that ends a stalled terminal write, and the bounded
+// put-back to the terminal after it.
 #include "platform/posix/writes.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +19,6 @@ namespace platform::posix {
 
 namespace {
 
-// The terminal on standard output, opened again without blocking: its
-// writes never wait inside the call, so every byte it took is known, and a
-// stop request ends a wait between them at once. -1: none, and standard
-// output serves.
-int terminal_fd = -1;
-
 // Once a stop has been asked for, the terminal gets a bounded time to take
 // what is left, the put-back included: passes of a tenth of a second,
 // counted rather than read from a clock, which may stand still.
@@ -32,7 +26,7 @@ constexpr int PUT_BACK_PASSES = 20;
 constexpr int PUT_BACK_PASS_MILLISECONDS = 100;
 int put_back_passes_left = PUT_BACK_PASSES;
 
-// Waits until the terminal's own description takes more. While the run goes
+// Waits until the terminal takes more. While the run goes
 // on, for as long as it takes, unless a stop is asked for. After a stop, for
 // what is left of the bounded time. False when there is no more waiting.
 bool wait_for_terminal(int fd) {
@@ -44,12 +38,60 @@ bool wait_for_terminal(int fd) {
     return true;
 }
 
-// Writes to the terminal's own description, which does not block: a write
-// never waits inside the call, so written is always what the terminal took.
+// Puts the terminal's flags back where a stop request made it non-blocking.
+void give_back_flags(int fd) {
+    const int flags = forced_flags;
+    if (flags < 0) return;
+    fcntl(fd, F_SETFL, flags);
+    forced_flags = -1;
+}
+
+// One write to the terminal that does not wait: its open description, which
+// the shell and other programs share, is non-blocking only for the call,
+// with every signal that could stop the program or run a handler held off
+// meanwhile.
+long write_without_waiting(int fd, const char* data, std::size_t count) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    const int flags = fcntl(fd, F_GETFL);
+    const bool forced = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    const long n = write(fd, data, count);
+    const int error_number = errno;
+    if (forced) fcntl(fd, F_SETFL, flags);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error_number;
+    return n;
+}
+
+// One write to the terminal, which waits while the run goes on until the
+// terminal takes something. A stop request ends the wait: inside the call,
+// the call returns what the terminal took; just before it, the handler has
+// made the terminal non-blocking, so the call does not wait. Either way the
+// count is the terminal's own, where a jump out of the call would lose it.
+long write_to_terminal_once(int fd, const char* data, std::size_t count) {
+    if (stop_signal != 0) return write_without_waiting(fd, data, count);
+    terminal_write_fd = fd;
+    long n = -1;
+    if (stop_signal == 0) {
+        n = write(fd, data, count);
+    } else {
+        errno = EINTR;
+    }
+    const int error_number = errno;
+    terminal_write_fd = -1;
+    give_back_flags(fd);
+    errno = error_number;
+    return n;
+}
+
+// Writes to the terminal: after a stop request, only as much as it takes
+// within the bounded time.
 Wrote write_to_terminal(int fd, const char* data, std::size_t count, std::size_t& written) {
     written = 0;
     while (written < count) {
-        const long n = write(fd, data + written, count - written);
+        const long n = write_to_terminal_once(fd, data + written, count - written);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
@@ -95,23 +137,8 @@ Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& writte
     return Wrote::all;
 }
 
-// The master side of a pseudo-terminal is left alone: opening it again
-// would make a new pseudo-terminal.
-void open_own_terminal() {
-    int number = 0;
-    if (ioctl(STDOUT_FILENO, TIOCGPTN, &number) == 0) return;
-    const int fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    struct stat own {};
-    struct stat standard {};
-    if (fd >= 0 && (fstat(fd, &own) != 0 || fstat(STDOUT_FILENO, &standard) != 0 || own.st_rdev != standard.st_rdev)) {
-        close(fd);
-        return;
-    }
-    terminal_fd = fd;
-}
-
 Wrote write_output(const char* data, std::size_t count, std::size_t& written) {
-    if (terminal_fd >= 0) return write_to_terminal(terminal_fd, data, count, written);
+    if (is_terminal(STDOUT_FILENO)) return write_to_terminal(STDOUT_FILENO, data, count, written);
     return write_all(STDOUT_FILENO, data, count, written, true);
 }
 

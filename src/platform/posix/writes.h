@@ -1,5 +1,5 @@
 // The write loops: a file or device written to the last byte, waiting while
-// it cannot take more, and the terminal's own description that never blocks.
+// it cannot take more, and the terminal, whose wait a stop request ends.
 #pragma once
 
 #include <stddef.h>
@@ -15,13 +15,8 @@ enum class Wrote { all, medium_full, stopped, failed };
 // write gives way to a stop request; any other always completes.
 Wrote write_all(int fd, const char* data, size_t count, size_t& written, bool stoppable_write);
 
-// Opens the terminal on standard output again, as a description of the
-// program's own that does not block, where there is one to be had; standard
-// output serves where there is none.
-void open_own_terminal();
-
-// Writes to standard output, through the terminal's own description where
-// there is one.
+// Writes to standard output. On a terminal a stop request ends a write that
+// waits, and what is left then gets a bounded time.
 Wrote write_output(const char* data, size_t count, size_t& written);
 
 // The answer of a write to fd that ended as outcome.
