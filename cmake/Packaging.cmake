@@ -45,8 +45,9 @@ if(GRIDGEN_DOS)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Everything side by side in one folder, as Windows users unpack it; text
-  # files that open with a double click.
-  gridgen_text_file(README.md README.txt)
+  # files that open with a double click. The guide is the one for Windows
+  # users (tools/make-guides).
+  gridgen_text_file(packaging/windows/README.TXT README.txt ASCII)
   gridgen_text_file(LICENSE LICENSE.txt)
   install(TARGETS gridgen RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
