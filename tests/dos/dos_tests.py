@@ -26,6 +26,8 @@ import unittest
 import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "support"))
+from harness import progress_line, progress_lines, report, report_line  # noqa: E402
 REFERENCE_TABLE = os.path.join(SOURCE_DIR, "tests", "reference", "months.tsv")
 REFERENCE_PROGRAM = os.path.join(SOURCE_DIR, "tools", "reference_month.py")
 BUILD_DIR = None  # set from the command line
@@ -64,9 +66,6 @@ serial1=disabled
 serial2=disabled
 [autoexec]
 """
-
-PROGRESS = [f"Generating letters for Day {day}" for day in range(1, 32)]
-
 
 def exit_code_lines(name):
     """Batch lines that write the last program's exit code (0, 255 or
@@ -269,7 +268,7 @@ class MonthTest(unittest.TestCase):
     def test_an_empty_no87_value_prints_nothing(self):
         for reading, no87, n in self.runs:
             with self.subTest(reading=reading, no87=no87):
-                self.assertEqual(self.session.text(f"OUT{n}.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), progress_lines())
 
 
 class ScreenTest(unittest.TestCase):
@@ -297,7 +296,7 @@ class ScreenTest(unittest.TestCase):
         self.assertEqual(self.before.rows[24], rows[24])
         self.assertTrue(rows[24].startswith("BOTTOM ROW MARK"))
         for number, row in enumerate(rows[:24], start=1):
-            expected = "   Generating letters for Day 31" if number == 4 else ""
+            expected = "   " + progress_line(31) if number == 4 else ""
             self.assertEqual(row, expected.ljust(80), f"row {number}")
 
     def test_cursor_below_the_progress_line(self):
@@ -325,7 +324,7 @@ class RedirectedOutputTest(unittest.TestCase):
 
     def test_echo_then_progress_lines(self):
         self.assertEqual(self.session.exit_code("CODE.TXT"), "0")
-        expected = "hello 87\r\n" + "".join(p + "\r\n" for p in PROGRESS)
+        expected = "hello 87\r\n" + progress_lines()
         self.assertEqual(self.session.text("OUT.TXT"), expected)
         self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
 
@@ -379,7 +378,7 @@ class ReadOnlyDriveTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.remove()
 
-    REPORT = "\r\nPath/File access error in module GRIDGEN  at address 0001:0020\r\n"
+    REPORT = report("Path/File access error", "0020")
 
     # The CD-ROM drive refuses the new file: DOSBox with DOS error 2 (file
     # not found), DOSBox-X with error 5 (access denied), as MSCDEX does.
@@ -388,7 +387,7 @@ class ReadOnlyDriveTest(unittest.TestCase):
     def test_creating_daily_dat_fails_with_report(self):
         self.assertEqual(self.session.exit_code("NEWCODE.TXT"), "255")
         self.assertEqual(self.session.text("NEW.TXT"),
-                         f"\r\n{self.CREATE_REPORTS[EMULATOR]} in module GRIDGEN  at address 0001:0020\r\n")
+                         report(self.CREATE_REPORTS[EMULATOR], "0020"))
         self.assertFalse(os.path.exists(os.path.join(self.session.d, "DAILY.DAT")))
 
     def test_opening_existing_daily_dat_fails_and_keeps_it(self):
@@ -400,8 +399,8 @@ class ReadOnlyDriveTest(unittest.TestCase):
     def test_report_on_the_screen_without_prompt_when_input_is_redirected(self):
         self.assertEqual(self.session.exit_code("CONCODE.TXT"), "255")
         rows = self.session.screen("SHOWN.TXT").rows
-        report = self.REPORT.strip()
-        self.assertTrue(any(row.rstrip() == report for row in rows), rows)
+        shown = self.REPORT.strip()
+        self.assertTrue(any(row.rstrip() == shown for row in rows), rows)
         self.assertFalse(any("Hit any key" in row for row in rows), rows)
 
 
@@ -411,7 +410,7 @@ class DosVersionTest(unittest.TestCase):
     OLD = b"an old month\r\n"
     CASES = [
         # version, exit code, standard output
-        ("2 10", "255", "\r\nFeature unavailable in module GRIDGEN  at address 0001:0020\r\n"),
+        ("2 10", "255", report("Feature unavailable", "0020")),
         ("2 9", "255", "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"),
         ("1 0", "0", ""),
     ]
@@ -445,17 +444,17 @@ class CriticalErrorTest(unittest.TestCase):
 
     CASES = [
         # name, CRIT24 arguments, report, DAILY.DAT afterwards (None: none)
-        ("open", "3D - 2 D", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
-        ("write", "40 5 0 D", "Permission denied in module GRIDGEN  at address 0001:0050", 0),
-        ("progress", "40 1 2 C", "Device timeout in module GRIDGEN  at address 0001:0040", 0),
+        ("open", "3D - 2 D", report_line("Disk not ready", "0020"), None),
+        ("write", "40 5 0 D", report_line("Permission denied", "0050"), 0),
+        ("progress", "40 1 2 C", report_line("Device timeout", "0040"), 0),
         # A write-protected disk at the create, by INT 24h and by error 13h.
-        ("create", "3C - 0 D", "Permission denied in module GRIDGEN  at address 0001:0020", None),
-        ("create13", "3C - 13 R", "Permission denied in module GRIDGEN  at address 0001:0020", None),
-        ("open15", "3D - 15 R", "Disk not ready in module GRIDGEN  at address 0001:0020", None),
-        ("write1A", "40 5 1A R", "Disk-media error in module GRIDGEN  at address 0001:0050", 0),
+        ("create", "3C - 0 D", report_line("Permission denied", "0020"), None),
+        ("create13", "3C - 13 R", report_line("Permission denied", "0020"), None),
+        ("open15", "3D - 15 R", report_line("Disk not ready", "0020"), None),
+        ("write1A", "40 5 1A R", report_line("Disk-media error", "0050"), 0),
         # The close at the end, every byte of the month handed over before it.
-        ("close1D", "3E 5 1D R", "Device fault in module GRIDGEN  at address 0001:0060", 5487),
-        ("open1F", "3D - 1F R", "Device I/O error in module GRIDGEN  at address 0001:0020", None),
+        ("close1D", "3E 5 1D R", report_line("Device fault", "0060"), 5487),
+        ("open1F", "3D - 1F R", report_line("Device I/O error", "0020"), None),
     ]
 
     @classmethod
@@ -474,7 +473,7 @@ class CriticalErrorTest(unittest.TestCase):
         cls.session.remove()
 
     def test_each_failure_is_reported_and_ends_with_255(self):
-        for name, _, report, size in self.CASES:
+        for name, _, expected, size in self.CASES:
             with self.subTest(name):
                 self.assertEqual(self.session.exit_code(f"{name}.COD"), "255")
                 tool = self.session.text(f"{name}.CRT")
@@ -482,7 +481,7 @@ class CriticalErrorTest(unittest.TestCase):
                 # The handler never went back into DOS.
                 self.assertIn("handler returned no\r\n", tool)
                 output = self.session.text(f"{name}.OUT")
-                self.assertEqual(output[-len(report) - 4:], "\r\n" + report + "\r\n")
+                self.assertEqual(output[-len(expected) - 4:], "\r\n" + expected + "\r\n")
                 if size is None:
                     self.assertFalse(self.session.exists(f"{name}.DAT"))
                 else:
@@ -522,14 +521,14 @@ class DeepFolderTest(unittest.TestCase):
     def test_too_deep_is_a_current_directory_that_cannot_be_read(self):
         self.assertEqual(self.session.exit_code("DEEP.COD"), "255")
         self.assertEqual(self.session.text("DEEP.TXT"),
-                         "\r\nDevice unavailable in module GRIDGEN  at address 0001:0020\r\n")
+                         report("Device unavailable", "0020"))
         written = [os.path.join(root, name) for root, _, names in os.walk(self.session.c)
                    for name in names if name == "DAILY.DAT"]
         self.assertEqual(written, [os.path.join(self.session.c, self.DEEPEST.replace("\\", "/"), "DAILY.DAT")])
 
     def test_deepest_folder_of_dos_works(self):
         self.assertEqual(self.session.exit_code("OK.COD"), "0")
-        self.assertEqual(self.session.text("OK.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(self.session.text("OK.TXT"), progress_lines())
         with open(os.path.join(self.session.c, self.DEEPEST.replace("\\", "/"), "DAILY.DAT"), "rb") as f:
             self.assertEqual(len(f.read()), 5487)
 
@@ -563,7 +562,7 @@ class HelpTest(unittest.TestCase):
 
     def test_anything_beside_it_is_ignored(self):
         self.assertEqual(self.session.exit_code("X.COD"), "0")
-        self.assertEqual(self.session.text("X.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(self.session.text("X.TXT"), progress_lines())
         self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
 
 
@@ -632,7 +631,7 @@ class ReleaseZipTest(unittest.TestCase):
                 self.assertRegex(text.replace(b"\r\n", b""), rb"^[ -~]*$")
         readme = self.files["DOC/GRIDGEN/README.TXT"].decode("ascii")
         for needed in ["386", "DOS 2.10 or later", "DAILY.DAT", "ERRORLEVEL", "255", "GRIDGEN /?",
-                       "Disk full in module GRIDGEN  at address 0001:0050", "Hit any key to return to system",
+                       report_line("Disk full", "0050"), "Hit any key to return to system",
                        "R6004", "LICENSE.TXT"]:
             self.assertIn(needed, readme)
         with open(os.path.join(SOURCE_DIR, "LICENSE"), "rb") as f:
@@ -655,7 +654,7 @@ class ReleaseZipTest(unittest.TestCase):
         self.assertEqual(self.session.exit_code("HELP.COD"), "0")
         self.assertTrue(self.session.text("HELP.TXT").startswith(f"GRIDGEN {project_version()}:"))
         self.assertEqual(self.session.exit_code("OUT.COD"), "0")
-        self.assertEqual(self.session.text("OUT.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(self.session.text("OUT.TXT"), progress_lines())
         self.assertEqual(len(self.session.read("DAILY.DAT")), 5487)
 
 def month_lines_problem(data):
@@ -694,7 +693,7 @@ class BaselineTest(unittest.TestCase):
         for n, reading in enumerate(self.READINGS):
             with self.subTest(reading=reading):
                 self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "0")
-                self.assertEqual(self.session.text(f"OUT{n}.TXT"), "".join(p + "\r\n" for p in PROGRESS))
+                self.assertEqual(self.session.text(f"OUT{n}.TXT"), progress_lines())
                 reported = self.session.text(f"CLOCK{n}.TXT").strip()
                 self.assertEqual(sha256(self.session.read(f"MONTH{n}.DAT")), reference_month(reported, table))
 
@@ -793,9 +792,6 @@ class FloppyTest(unittest.TestCase):
         cls.session.remove()
         shutil.rmtree(cls.root, ignore_errors=True)
 
-    def report(self, message, address):
-        return f"\r\n{message} in module GRIDGEN  at address 0001:{address}\r\n"
-
     def test_full_floppy_takes_the_blocks_that_fit_and_reports_disk_full(self):
         for name, free in self.FULL:
             with self.subTest(name):
@@ -807,7 +803,7 @@ class FloppyTest(unittest.TestCase):
                 day = -(-(175 * block + 1) // 177)
                 self.assertEqual(self.session.exit_code(f"{name}.COD"), "255")
                 self.assertEqual(self.session.text(f"{name}.OUT"),
-                                 "".join(p + "\r\n" for p in PROGRESS[:day]) + self.report("Disk full", "0050"))
+                                 progress_lines(day) + report("Disk full", "0050"))
                 month = self.images[name].read("DAILY.DAT")
                 self.assertEqual(len(month), free)
                 self.assertIsNone(month_lines_problem(month))
@@ -822,7 +818,7 @@ class FloppyTest(unittest.TestCase):
     def test_write_protected_floppy_refuses_the_new_file(self):
         # DOSBox-X answers the create with DOS error 13h, write-protected.
         self.assertEqual(self.session.exit_code("WP.COD"), "255")
-        self.assertEqual(self.session.text("WP.OUT"), self.report("Permission denied", "0020"))
+        self.assertEqual(self.session.text("WP.OUT"), report("Permission denied", "0020"))
         self.assertNotIn("DAILY.DAT", self.images["WP"].names())
 
 
@@ -842,7 +838,7 @@ class PipeTest(unittest.TestCase):
         cls.session.remove()
 
     def test_reader_gets_echo_and_progress_lines(self):
-        self.assertEqual(self.session.text("PIPE.TXT"), "piped\r\n" + "".join(p + "\r\n" for p in PROGRESS))
+        self.assertEqual(self.session.text("PIPE.TXT"), "piped\r\n" + progress_lines())
         month = self.session.read("DAILY.DAT")
         self.assertEqual(len(month), 5487)
         self.assertIsNone(month_lines_problem(month))

@@ -9,6 +9,7 @@
 set -euo pipefail
 build_dir=$(realpath "$1") source_dir=$(realpath "$2") version=$3
 faketime_library=$(realpath "$4") built_gridgen=$(realpath "$5")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -30,6 +31,7 @@ if [[ -f $table ]]; then
     expected=$(awk -F'\t' 'NR == 1 { print $2 }' "$table")
   fi
 fi
+set_frozen_clock "$clock"
 
 # Runs a gridgen in a fresh directory at the reading; prints the sha256 of
 # its DAILY.DAT, or fails.
@@ -37,15 +39,14 @@ run_at_reading() {
   local program=$1 dir
   dir=$(mktemp -d "$scratch/run.XXXX")
   local status=0
-  (cd "$dir" && TZ=UTC FAKETIME="2026-03-01 $clock" FAKETIME_DONT_RESET=1 FAKETIME_DISABLE_SHM=1 \
-     ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
+  (cd "$dir" && env "${frozen_clock[@]}" ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
      "$program" >"$dir/output" 2>"$dir/errors" </dev/null) || status=$?
   if [[ $status -ne 0 ]]; then
     fail "$program ended with $status: $(cat "$dir/errors")"
     return
   fi
   local lines
-  lines=$(tr -d '\r' <"$dir/output" | grep -c '^Generating letters for Day [0-9]*$' || true)
+  lines=$(tr -d '\r' <"$dir/output" | grep -c "^$(progress_line '[0-9]*')\$" || true)
   [[ $lines -eq 31 ]] || fail "$program wrote $lines progress lines, not 31"
   [[ $(stat -c %s "$dir/DAILY.DAT") -eq 5487 ]] || fail "$program wrote a DAILY.DAT of the wrong size"
   sha256sum <"$dir/DAILY.DAT" | cut -d' ' -f1
@@ -101,8 +102,7 @@ dpkg-deb -x "$package" "$root"
 # full disk. The run fails on its first progress line, before the first
 # block of the new month, and last month's file must stay as it was.
 cron_dir=$(mktemp -d "$scratch/cron.XXXX")
-(cd "$cron_dir" && TZ=UTC FAKETIME="2026-03-01 $clock" FAKETIME_DONT_RESET=1 FAKETIME_DISABLE_SHM=1 \
-   ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
+(cd "$cron_dir" && env "${frozen_clock[@]}" ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$faketime_library" \
    "$root/usr/bin/gridgen" >/dev/null 2>&1 </dev/null) ||
   fail "the packaged gridgen did not write last month"
 cp "$cron_dir/DAILY.DAT" "$scratch/last-month"

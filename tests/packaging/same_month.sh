@@ -9,6 +9,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 table=$source_dir/tests/reference/months.tsv
+source "$source_dir/tests/support/harness.sh"
 host_faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 arm64_faketime=/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1
 
@@ -34,9 +35,8 @@ kind_of() {
 # Runs program in the current directory at a reading; standard output and
 # error are dropped.
 run_at() {  # run_at KIND PROGRAM HH:MM:SS.hh
-  # The reading as a user writes it: faketime reads the fraction as a binary
-  # number, and .17 comes out a few nanoseconds short of the hundredth.
-  local clock=("FAKETIME=2026-03-01 ${3}" FAKETIME_DISABLE_SHM=1 TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0)
+  set_frozen_clock "$3"
+  local clock=("${frozen_clock[@]}" ASAN_OPTIONS=verify_asan_link_order=0)
   case $1 in
     x86-64) timeout 60 env "${clock[@]}" "LD_PRELOAD=$host_faketime" "$2" ;;
     aarch64) timeout 60 env "${clock[@]}" qemu-aarch64 -L / -E "LD_PRELOAD=$arm64_faketime" "$2" ;;

@@ -310,7 +310,7 @@ TEST(Hostile, StandardOutputOnTheMasterSideOfAPseudoTerminal) {
     while ((n = read(other_side, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<std::size_t>(n));
     close(other_side);
     close(master);
-    EXPECT_NE(shown.find("\x1b[4;4HGenerating letters for Day 31"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[4;4H" + testing_support::progress_line(31)), std::string::npos) << shown;
 }
 
 // The NO87= line is the first output, and meets the run's guards already: a
@@ -528,6 +528,6 @@ TEST(Unattended, JobUnderScriptWithInputFromDevNullEnds) {
     ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
     EXPECT_EQ(exit_status(start_job_under_script(dir, "</dev/null")), 255);
     const std::string screen = process::read_file(dir.file("screen"));
-    EXPECT_NE(screen.find("Path/File access error in module GRIDGEN  at address 0001:0020"), std::string::npos);
+    EXPECT_NE(screen.find(testing_support::report_line("Path/File access error", "0020")), std::string::npos);
     EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
 }

@@ -50,13 +50,12 @@ int allocation_count(Options options, const TempDir& dir) {
     return count.empty() ? -1 : std::stoi(count);
 }
 
-// Runs gridgen in dir on a terminal through script(1), one whose size only
-// LINES and COLUMNS give, with settings (environment entries, then perhaps a
-// command that runs it) before it. What it showed goes to dir/screen; its
-// exit code is returned, as the text echo gives.
-std::string run_on_terminal(const TempDir& dir, const std::string& settings) {
-    const std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 " + settings +
-                                " " GRIDGEN_PATH "; echo \\$? > rc";
+// Runs a command that runs gridgen in dir, on a terminal through script(1),
+// one whose size only LINES and COLUMNS give. What it showed goes to
+// dir/screen; its exit code is returned, as the text echo gives.
+std::string run_on_terminal(const TempDir& dir, const std::string& gridgen) {
+    const std::string command =
+        "env -i PATH=/usr/bin:/bin TZ=UTC TERM=screen LINES=24 COLUMNS=80 " + gridgen + "; echo \\$? > rc";
     process::shell("cd '" + dir.path() + "' && script -qec \"" + command + "\" /dev/null </dev/null >screen");
     return process::read_file(dir.file("rc"));
 }
@@ -86,9 +85,14 @@ TEST(Memory, AllocationsFailingFromEachCall) {
 
     // On a terminal, under a fixed clock.
     auto on_terminal = [](const TempDir& dir, int fail_from) {
-        return run_on_terminal(dir, "LD_PRELOAD=" FAILING_ALLOC_LIBRARY ":" FAKETIME_LIBRARY
-                                    " FAKETIME='2026-03-01 12:34:56.78' GRIDGEN_FAIL_FROM=" +
-                                        std::to_string(fail_from) + " GRIDGEN_ALLOC_COUNT=count");
+        std::string command;
+        for (const std::string& word :
+             process::gridgen_command(GRIDGEN_PATH, "2026-03-01 12:34:56.78",
+                                      {"GRIDGEN_FAIL_FROM=" + std::to_string(fail_from), "GRIDGEN_ALLOC_COUNT=count"},
+                                      FAILING_ALLOC_LIBRARY)) {
+            command += " '" + word + "'";
+        }
+        return run_on_terminal(dir, command);
     };
     TempDir reference;
     ASSERT_EQ(on_terminal(reference, 0), "0\n");
@@ -144,7 +148,7 @@ TEST(Memory, AddressSpaceLimitsOnATerminal) {
     if (sanitized()) GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
     if (process::emulated()) GTEST_SKIP() << "the emulator reserves more address space than any limit here";
     auto on_terminal = [](const TempDir& dir, long limit) {
-        return run_on_terminal(dir, "prlimit --as=" + std::to_string(limit));
+        return run_on_terminal(dir, "prlimit --as=" + std::to_string(limit) + " " GRIDGEN_PATH);
     };
     TempDir reference;
     ASSERT_EQ(on_terminal(reference, 64'000'000), "0\n");

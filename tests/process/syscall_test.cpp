@@ -92,14 +92,15 @@ std::string traced_run(const TempDir& dir, const std::string& old_content) {
 
 // Report lines as the program writes them, one after another.
 bool reports_only(const std::string& text) {
-    static const std::regex reports(R"((\r\n[A-Za-z/ -]+ in module GRIDGEN  at address 0001:00[1-6]0\r\n)*)");
+    static const std::regex reports("(\r\n[A-Za-z/ -]+" + std::string(testing_support::REPORT_MODULE) +
+                                    "00[1-6]0\r\n)*");
     return std::regex_match(text, reports);
 }
 
 size_t report_count(const std::string& text) {
     size_t count = 0;
-    for (size_t at = text.find(" in module GRIDGEN "); at != std::string::npos;
-         at = text.find(" in module GRIDGEN ", at + 1)) {
+    for (size_t at = text.find(testing_support::REPORT_MODULE); at != std::string::npos;
+         at = text.find(testing_support::REPORT_MODULE, at + 1)) {
         ++count;
     }
     return count;

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "process.h"
+#include "test_support.h"
 
 namespace {
 
 using process::shell;
 using process::TempDir;
+using testing_support::progress_line;
+using testing_support::progress_lines;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -200,7 +203,7 @@ TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
     Pane pane(80, 24, "screen");
     ASSERT_EQ(pane.wait(), 0);
     std::vector<std::string> expected = blank_rows(23);
-    expected[3] = "   Generating letters for Day 31";
+    expected[3] = "   " + progress_line(31);
     expected.push_back("bottom-row");
     EXPECT_EQ(pane.screen(), expected);
     EXPECT_EQ(pane.cursor(), "0,4\n");
@@ -210,8 +213,8 @@ TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
 TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
     Pane pane(40, 5, "screen");
     ASSERT_EQ(pane.wait(), 0);
-    const std::vector<std::string> expected{"   Generating letters for Day 29", "   Generating letters for Day 30",
-                                            "   Generating letters for Day 31", "", "bottom-row"};
+    const std::vector<std::string> expected{"   " + progress_line(29), "   " + progress_line(30),
+                                            "   " + progress_line(31), "", "bottom-row"};
     EXPECT_EQ(pane.screen(), expected);
     EXPECT_EQ(pane.cursor(), "0,3\n");
     EXPECT_TRUE(pane.terminal_settings_kept());
@@ -236,9 +239,7 @@ TEST(Terminal, PlainLinesWhereTheCursorCannotBePlaced) {
         ASSERT_EQ(pane.wait(), 0) << c.term;
         const std::string output = pane.output();
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.term << " " << c.rows;
-        std::string lines;
-        for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\r\n";
-        EXPECT_EQ(output, lines) << "TERM=" << c.term << " " << c.columns << "x" << c.rows;
+        EXPECT_EQ(output, progress_lines(31, "\r\r\n")) << "TERM=" << c.term << " " << c.columns << "x" << c.rows;
     }
 }
 
@@ -250,7 +251,7 @@ const char* const DIRECTORY_NAMED_DAILY = "mkdir DAILY.DAT";
 
 std::vector<std::string> report_and_prompt() {
     std::vector<std::string> rows = blank_rows(23);
-    rows[1] = "Path/File access error in module GRIDGEN  at address 0001:0020";
+    rows[1] = testing_support::report_line("Path/File access error", "0020");
     rows[3] = "Hit any key to return to system";
     rows.push_back("bottom-row");
     return rows;
@@ -343,16 +344,12 @@ namespace {
 
 std::vector<std::string> last_day_screen() {
     std::vector<std::string> rows = blank_rows(23);
-    rows[3] = "   Generating letters for Day 31";
+    rows[3] = "   " + progress_line(31);
     rows.push_back("bottom-row");
     return rows;
 }
 
-std::string plain_lines() {
-    std::string lines;
-    for (int day = 1; day <= 31; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\r\n";
-    return lines;
-}
+std::string plain_lines() { return progress_lines(31, "\r\r\n"); }
 
 // Descriptions whose cursor address or scroll region is not a numeric
 // format, or whose cursor address cannot place the cursor at row 4, column

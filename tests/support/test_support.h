@@ -30,6 +30,7 @@ inline std::uint32_t advanced(std::uint32_t state, int n) {
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "sha256.h"
 
@@ -59,16 +60,30 @@ inline std::string reference_digest(const std::string& reading) {
 
 namespace testing_support {
 
-// The progress lines of days 1 to days as redirected standard output gets them.
-inline std::string progress_lines(int days = 31) {
+// A progress line, without its line end, as a screen row shows it.
+inline std::string progress_line(int day) { return "Generating letters for Day " + std::to_string(day); }
+
+// The progress lines of days 1 to days as redirected standard output gets
+// them; a terminal that turns each LF into CR LF gets "\r\r\n".
+inline std::string progress_lines(int days = 31, std::string_view line_end = "\r\n") {
     std::string lines;
-    for (int day = 1; day <= days; ++day) lines += "Generating letters for Day " + std::to_string(day) + "\r\n";
+    for (int day = 1; day <= days; ++day) lines += progress_line(day) + std::string(line_end);
     return lines;
 }
 
-// A run-time error report for message at the call site offset.
+// What every run-time error report line holds between its message and its
+// call site's offset.
+inline constexpr std::string_view REPORT_MODULE = " in module GRIDGEN  at address 0001:";
+
+// A run-time error report line, without line ends, for message at the call
+// site offset.
+inline std::string report_line(std::string_view message, std::string_view offset) {
+    return std::string(message) + std::string(REPORT_MODULE) + std::string(offset);
+}
+
+// The report as redirected standard output gets it.
 inline std::string report(std::string_view message, std::string_view offset) {
-    return "\r\n" + std::string(message) + " in module GRIDGEN  at address 0001:" + std::string(offset) + "\r\n";
+    return "\r\n" + report_line(message, offset) + "\r\n";
 }
 
 }  // namespace testing_support

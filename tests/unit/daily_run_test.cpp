@@ -12,6 +12,7 @@
 namespace {
 
 using platform::TestPlatform;
+using testing_support::progress_line;
 using testing_support::progress_lines;
 
 const std::string DAILY = "/work/DAILY.DAT";
@@ -116,7 +117,7 @@ TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
     backend.screen_rows = filled_screen(25, 80);
     ASSERT_EQ(testing_support::run_program(backend), 0);
     for (int row = 0; row < 24; ++row) {
-        const std::string expected = row == 3 ? row_text("   Generating letters for Day 31", 80) : row_text("", 80);
+        const std::string expected = row == 3 ? row_text("   " + progress_line(31), 80) : row_text("", 80);
         EXPECT_EQ(backend.screen_rows[static_cast<std::size_t>(row)], expected) << "row " << row + 1;
     }
     EXPECT_EQ(backend.screen_rows[24], std::string(80, 'B'));
@@ -133,8 +134,8 @@ TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
     backend.screen_rows = filled_screen(5, 40);
     ASSERT_EQ(testing_support::run_program(backend), 0);
     const std::vector<std::string> expected{
-        row_text("   Generating letters for Day 29", 40), row_text("   Generating letters for Day 30", 40),
-        row_text("   Generating letters for Day 31", 40), row_text("", 40), std::string(40, 'B')};
+        row_text("   " + progress_line(29), 40), row_text("   " + progress_line(30), 40),
+        row_text("   " + progress_line(31), 40), row_text("", 40), std::string(40, 'B')};
     EXPECT_EQ(backend.screen_rows, expected);
     EXPECT_EQ(backend.cursor_row, 3);
 }

@@ -191,7 +191,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                     const std::string reported = out.substr(0, out.size() - tail.size());
                     const std::size_t start = reported.rfind("\r\n", reported.size() - 3);
                     ASSERT_NE(start, std::string::npos) << where;
-                    EXPECT_NE(reported.find(" in module GRIDGEN  at address 0001:00", start), std::string::npos)
+                    EXPECT_NE(reported.find(std::string(testing_support::REPORT_MODULE) + "00", start), std::string::npos)
                         << where;
 
                     // What the file holds: the blocks and lines written before.

@@ -6,6 +6,7 @@
 # cannot make the case.
 set -uo pipefail
 case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 work=$(mktemp -d /tmp/gridgen-wine-XXXXXX)
 mounted=""
@@ -28,11 +29,8 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
 
 # The command that runs gridgen.exe at a fixed local time of day.
 gridgen_at() {  # gridgen_at HH:MM:SS.hh
-  # As a user would set it: faketime reads the fraction as a binary number,
-  # and .17 can come out a few nanoseconds short; the program must still
-  # see the hundredth that was meant.
-  printf '%s\0' timeout 60 env TZ=UTC "LD_PRELOAD=$faketime_library" "FAKETIME=2026-03-01 ${1}" \
-    FAKETIME_DISABLE_SHM=1 "$wine_run" "$exe"
+  set_frozen_clock "$1"
+  printf '%s\0' timeout 60 env "${frozen_clock[@]}" "LD_PRELOAD=$faketime_library" "$wine_run" "$exe"
 }
 
 # Runs gridgen.exe in directory at a clock reading, standard output to out.
@@ -40,15 +38,6 @@ run_in() {  # run_in DIRECTORY READING OUT
   local command
   mapfile -d '' command < <(gridgen_at "$2")
   (cd "$1" && "${command[@]}" </dev/null >"$3" 2>/dev/null)
-}
-
-progress_lines() {  # progress_lines [DAYS]
-  local day
-  for ((day = 1; day <= ${1:-31}; day++)); do printf 'Generating letters for Day %d\r\n' "$day"; done
-}
-
-report() {  # report MESSAGE OFFSET
-  printf '\r\n%s in module GRIDGEN  at address 0001:%s\r\n' "$1" "$2"
 }
 
 digest_of_reading() { awk -F'\t' -v r="$1" '$1 == r { print $2 }' "$reference/months.tsv"; }
@@ -209,7 +198,7 @@ case $case_name in
     start_pane "$work/script"
     wait_for_file "$work/rc"
     check "exit code" 0 "$(cat "$work/rc")"
-    expected=$(printf '\n\n\n   Generating letters for Day 31'; printf '\n%.0s' {1..20})
+    expected=$(printf '\n\n\n   %s' "$(progress_line 31)"; printf '\n%.0s' {1..20})
     check "text window" "$expected" "$(pane_rows | head -n 23)"
     check "cursor" "0,4" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
     ;;
@@ -219,7 +208,7 @@ case $case_name in
     start_pane "$work/script" 40 5
     wait_for_file "$work/rc"
     check "exit code" 0 "$(cat "$work/rc")"
-    expected=$(printf '   Generating letters for Day %d\n' 29 30 31)
+    expected=$(for day in 29 30 31; do printf '   %s\n' "$(progress_line "$day")"; done)
     check "text window" "$expected" "$(pane_rows | head -n 4)"
     check "cursor" "0,3" "$(tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}')"
     ;;
@@ -228,7 +217,7 @@ case $case_name in
     pane_script "$work" "mkdir DAILY.DAT"
     start_pane "$work/script"
     if pane_shows "Hit any key to return to system"; then
-      expected=$(printf '\nPath/File access error in module GRIDGEN  at address 0001:0020\n\nHit any key to return to system')
+      expected=$(printf '\n%s\n\nHit any key to return to system' "$(report_line "Path/File access error" 0020)")
       check "report and prompt" "$expected" "$(pane_rows | head -n 4)"
       sleep 0.5  # the prompt's pause, whose keys are thrown away
       check "still waiting" "" "$(cat "$work/rc" 2>/dev/null)"
