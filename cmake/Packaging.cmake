@@ -33,7 +33,9 @@ endfunction()
 
 if(GRIDGEN_DOS)
   # Laid out as FreeDOS's package tools want it, names in 8.3 and upper
-  # case, no folder above the three: a plain unzip gives the same tree.
+  # case, no folder above the three: a plain unzip gives the same tree. The
+  # ZIP itself is named in lower case, as FreeDOS's repositories name their
+  # packages.
   gridgen_text_file(packaging/dos/README.TXT README.TXT ASCII)
   gridgen_text_file(LICENSE LICENSE.TXT ASCII)
   configure_file(packaging/dos/GRIDGEN.LSM.in GRIDGEN.LSM @ONLY NEWLINE_STYLE CRLF)
@@ -41,7 +43,7 @@ if(GRIDGEN_DOS)
   install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT DESTINATION DOC/GRIDGEN)
   install(FILES ${PROJECT_BINARY_DIR}/GRIDGEN.LSM DESTINATION APPINFO)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME GRIDGEN)
+  set(CPACK_PACKAGE_FILE_NAME gridgen)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Everything side by side in one folder, as Windows users unpack it; text

@@ -580,7 +580,8 @@ def release_date():
 
 class ReleaseZipTest(unittest.TestCase):
     """The ZIP a DOS user gets, made by cpack and unpacked with a plain
-    unzip: FreeDOS's package layout, names in 8.3 upper case, plain ASCII
+    unzip, named in lower case as FreeDOS's repositories name packages:
+    FreeDOS's package layout, names in 8.3 upper case inside, plain ASCII
     texts with CR LF, a package description FreeDOS's tools read, and the
     unpacked BIN\\GRIDGEN.COM run from C:\\."""
 
@@ -593,7 +594,7 @@ class ReleaseZipTest(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="gridgen-dos-zip-")
         subprocess.run(["cpack", "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", cls.scratch],
                        check=True, stdout=subprocess.DEVNULL)
-        cls.zip = os.path.join(cls.scratch, "GRIDGEN.zip")
+        cls.zip = os.path.join(cls.scratch, "gridgen.zip")
         unpacked = os.path.join(cls.scratch, "unpacked")
         subprocess.run(["unzip", "-q", cls.zip, "-d", unpacked], check=True)
         cls.files = {}
@@ -629,6 +630,9 @@ class ReleaseZipTest(unittest.TestCase):
                 self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line without CR LF")
                 self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), "a CR without LF")
                 self.assertRegex(text.replace(b"\r\n", b""), rb"^[ -~]*$")
+                if name.endswith("README.TXT"):
+                    # It reads on an 80-column screen without a wrapped line.
+                    self.assertLessEqual(max(map(len, text.split(b"\r\n"))), 79)
         readme = self.files["DOC/GRIDGEN/README.TXT"].decode("ascii")
         for needed in ["386", "DOS 2.10 or later", "DAILY.DAT", "ERRORLEVEL", "255", "GRIDGEN /?",
                        report_line("Disk full", "0050"), "Hit any key to return to system",
@@ -637,17 +641,27 @@ class ReleaseZipTest(unittest.TestCase):
         with open(os.path.join(SOURCE_DIR, "LICENSE"), "rb") as f:
             self.assertEqual(self.files["DOC/GRIDGEN/LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
 
+    # The fields of FreeDOS's LSM template, in its order.
+    LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+                  "Maintained-by", "Primary-site", "Alternate-site", "Original-site", "Platforms",
+                  "Copying-policy"]
+
     def test_package_description_fields(self):
         lines = self.files["APPINFO/GRIDGEN.LSM"].decode("ascii").split("\r\n")
         self.assertEqual(lines[0], "Begin3")
         self.assertEqual(lines[-2:], ["End", ""])
-        fields = dict(re.match(r"^([A-Za-z-]+):\s+(\S.*)$", line).groups() for line in lines[1:-2])
+        pairs = [re.match(r"^([A-Za-z-]+):(?: +(\S.*))?$", line).groups() for line in lines[1:-2]]
+        self.assertEqual([name for name, _ in pairs], self.LSM_FIELDS)
+        fields = dict(pairs)
         self.assertEqual(fields["Title"], "gridgen")
         self.assertEqual(fields["Version"], project_version())
         self.assertEqual(fields["Entered-date"], release_date())
         self.assertEqual(fields["Platforms"], "DOS")
-        for field in ["Description", "Keywords", "Author", "Maintained-by", "Copying-policy"]:
-            self.assertIn(field, fields)
+        # No public site yet: empty rather than made up.
+        for site in ["Primary-site", "Alternate-site", "Original-site"]:
+            self.assertIsNone(fields[site], site)
+        for field in ["Description", "Summary", "Keywords", "Author", "Maintained-by", "Copying-policy"]:
+            self.assertTrue(fields[field], field)
         self.assertLessEqual(len(fields["Description"]), 80)
 
     def test_unpacked_program_runs(self):

@@ -14,7 +14,7 @@ architecture=$(dpkg --print-architecture)
 artifacts=(
   build/release/gridgen "build/release/gridgen_${version}_${architecture}.deb"
   build/windows/gridgen.exe "build/windows/gridgen-${version}-windows-x64.zip"
-  build/dos/GRIDGEN.COM build/dos/GRIDGEN.zip
+  build/dos/GRIDGEN.COM build/dos/gridgen.zip
 )
 
 scratch=$(mktemp -d)
