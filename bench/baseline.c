@@ -1,47 +1,22 @@
-/* The same month written by the plainest C program: the yardstick for what
-   a whole run of gridgen costs. Same file calls, same output lines. */
-#include <fcntl.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <time.h>
-#include <unistd.h>
-
-#include "baseline_month.h"
+/* The same month written by a plain C program, as tight as the job allows:
+   the yardstick for what a whole run of gridgen costs with standard output
+   redirected. The letters go straight into the month's buffer and from
+   there to the file in gridgen's blocks; a write of each progress line. */
+#include "baseline_file.h"
 
 int main(void) {
-    struct timespec now;
-    struct tm local;
-    clock_gettime(CLOCK_REALTIME, &now);
-    localtime_r(&now.tv_sec, &local);
-    uint32_t n = ((local.tm_hour * 60u + local.tm_min) * 60u + local.tm_sec) * 100u + now.tv_nsec / 10000000;
-    seed(n);
-
-    int fd = open("DAILY.DAT", O_WRONLY);
-    if (fd < 0) {
-        close(open("DAILY.DAT", O_WRONLY | O_CREAT | O_TRUNC, 0666));
-        fd = open("DAILY.DAT", O_WRONLY);
-    }
+    seed_from_clock();
+    int fd = open_month_file();
     if (fd < 0) return 255;
-    char buffer[175];
-    size_t used = 0;
-    int cut = 0;
+    char progress[] = "Generating letters for Day 00\r\n";
     for (int day = 1; day <= 31; ++day) {
-        char line[177];
-        day_line(line);
-        char progress[40];
-        int length = snprintf(progress, sizeof progress, "Generating letters for Day %d\r\n", day);
-        if (write(1, progress, (size_t)length) != length) return 255;
-        for (int i = 0; i < 177; ++i) {
-            if (used == sizeof buffer) {
-                if (!cut && ftruncate(fd, 0) != 0) return 255;
-                cut = 1;
-                if (write(fd, buffer, used) != (ssize_t)used) return 255;
-                used = 0;
-            }
-            buffer[used++] = line[i];
-        }
+        draw_day();
+        char* p = progress + 27;
+        if (day >= 10) *p++ = (char)('0' + day / 10);
+        *p++ = (char)('0' + day % 10);
+        *p++ = '\r';
+        *p++ = '\n';
+        if (write(1, progress, (size_t)(p - progress)) != p - progress || send_blocks(fd) != 0) return 255;
     }
-    if (!cut && ftruncate(fd, 0) != 0) return 255;
-    if (write(fd, buffer, used) != (ssize_t)used || close(fd) != 0) return 255;
-    return 0;
+    return close_month_file(fd) == 0 ? 0 : 255;
 }

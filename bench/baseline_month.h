@@ -1,36 +1,48 @@
-/* The month of the plainest C programs (baseline.c, dos_baseline.c): the
-   generator, its seed from a clock reading in hundredths, and one day line.
-   The seed's product wants long double with a 64-bit significand. */
+/* The month of the plain C programs (baseline.c, terminal_baseline.c,
+   dos_baseline.c), as tight as the job allows: the generator, its seed from a
+   clock reading in hundredths, and one day's letters. The seed's product
+   wants long double with a 64-bit significand. */
 #include <stdint.h>
 
-static const char DICE[25][7] = {
+static const char DICE[25][6] = {
     "PRIYRR", "NUWTOO", "CEIITL", "AEAEEE", "AEMGEU", "FSRYIP", "AASRFI", "IIIETT", "ARISFY",
     "HODRNL", "HORDLN", "HOTDND", "WVORRG", "AENGMN", "ISCTEP", "ETPLIC", "EEEEMA", "SESUNS",
     "OOOTUT", "AAAFSR", "HHLRDO", "NNENDA", "NTCSEC", "JKBXZQ", "TTTOEM"};
 
-static uint32_t state = 0x050000;
-static uint32_t step(void) { return state = (state * 214013u + 2531011u) & 0xFFFFFFu; }
-static int draw(uint32_t n) { return (int)(((uint64_t)n * step()) >> 24); }
+/* The 24-bit state kept in the upper 24 bits of a 32-bit word: the product
+   then wraps where the modulus would cut it, and no mask is needed. */
+#define STEP_MULTIPLIER 214013u
+#define STEP_INCREMENT (2531011u << 8)
+static uint32_t shifted_state = 0x050000u << 8;
+
+static uint32_t step(void) { return shifted_state = shifted_state * STEP_MULTIPLIER + STEP_INCREMENT; }
 
 static void seed(uint32_t hundredths) {
     float t = (float)((long double)hundredths / 100.0L);
-    float r1 = (float)step() / 16777216.0f, r2 = (float)step() / 16777216.0f;
+    float r1 = (float)(step() >> 8) / 16777216.0f, r2 = (float)(step() >> 8) / 16777216.0f;
     double product = (double)((long double)t * r1 * r2);
     uint32_t words[2];
     __builtin_memcpy(words, &product, 8);
-    state = (((words[1] & 0xFFFFu) ^ (words[1] >> 16)) << 8) | (state & 0xFFu);
+    shifted_state = (((words[1] & 0xFFFFu) ^ (words[1] >> 16)) << 16) | (shifted_state & 0xFF00u);
 }
 
-static void day_line(char line[177]) {
+/* The 175 letters of a day at line; the pointer past them. A die or a face
+   is (state × n) div 2^24: the upper half of the shifted state times n. */
+static char* day_letters(char* line) {
+    uint32_t s = shifted_state;
     for (int g = 0; g < 7; ++g) {
-        char used_dice[25] = {0};
+        uint32_t used = 0;
         for (int k = 0; k < 25; ++k) {
-            int die;
-            do die = draw(25); while (used_dice[die]);
-            used_dice[die] = 1;
-            line[g * 25 + k] = DICE[die][draw(6)];
+            uint32_t die;
+            do {
+                s = s * STEP_MULTIPLIER + STEP_INCREMENT;
+                die = (uint32_t)((uint64_t)s * 25u >> 32);
+            } while (used >> die & 1u);
+            used |= 1u << die;
+            s = s * STEP_MULTIPLIER + STEP_INCREMENT;
+            *line++ = DICE[die][(uint64_t)s * 6u >> 32];
         }
     }
-    line[175] = '\r';
-    line[176] = '\n';
+    shifted_state = s;
+    return line;
 }

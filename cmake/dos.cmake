@@ -47,6 +47,8 @@ if(GRIDGEN_TESTS)
   # same month, checked by the tests to write it.
   enable_language(C)
   dos_program(dos_baseline BASELINE.COM bench/dos_baseline.c)
+  # Compiled for speed, and tuned as gridgen's draw is (one IMUL a step).
+  set_source_files_properties(bench/dos_baseline.c PROPERTIES COMPILE_OPTIONS "-O2;-mtune=generic")
   set_target_properties(dos_baseline PROPERTIES LINKER_LANGUAGE CXX C_STANDARD 11 C_EXTENSIONS OFF)
   dos_program(dos_timer TIMER.COM bench/dos_timer.cpp)
   target_link_libraries(dos_timer PRIVATE gridgen_dos_tool)

@@ -1,0 +1,35 @@
+/* The same month and the same screen on a terminal, written by a plain C
+   program with xterm's sequences built in: the yardstick for what a run of
+   gridgen on a terminal costs. One write clears the text window (every row
+   but the last), one write a day places the cursor, shows the progress
+   line and puts the cursor at the start of the next row. The file calls are
+   those of baseline.c. */
+#include <stdio.h>
+#include <sys/ioctl.h>
+
+#include "baseline_file.h"
+
+int main(void) {
+    seed_from_clock();
+    struct winsize size;
+    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row < 5 || size.ws_row > 1000) return 255;
+    char clear[1000 * 12];
+    int length = 0;
+    for (int row = 1; row < size.ws_row; ++row) length += sprintf(clear + length, "\33[%d;1H\33[K", row);
+    length += sprintf(clear + length, "\33[1;1H");
+    if (write(1, clear, (size_t)length) != length) return 255;
+
+    int fd = open_month_file();
+    if (fd < 0) return 255;
+    char progress[] = "\33[4;4HGenerating letters for Day 00\33[5;1H";
+    for (int day = 1; day <= 31; ++day) {
+        draw_day();
+        char* p = progress + 33;
+        if (day >= 10) *p++ = (char)('0' + day / 10);
+        *p++ = (char)('0' + day % 10);
+        __builtin_memcpy(p, "\33[5;1H", 6);
+        p += 6;
+        if (write(1, progress, (size_t)(p - progress)) != p - progress || send_blocks(fd) != 0) return 255;
+    }
+    return close_month_file(fd) == 0 ? 0 : 255;
+}
