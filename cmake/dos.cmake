@@ -29,6 +29,14 @@ function(dos_program target com_name)
     VERBATIM)
 endfunction()
 
+# The draw, where a run spends nine tenths of its time, and the code of the
+# day loop are compiled for speed, the rest for size. Tuned so that a step
+# of the source is one multiply: tuning for the 386 would unroll it into
+# eight shifts and adds, which a 386 fetches in about the time of the
+# multiply (docs/speed.md).
+set_source_files_properties(${GRIDGEN_DRAW_SOURCE} src/generator/daily_run.cpp src/runtime/file_output.cpp
+  src/runtime/standard_output.cpp src/runtime/console.cpp src/platform/dos/dos_platform.cpp
+  PROPERTIES COMPILE_OPTIONS "-O2;-mtune=generic")
 dos_program(gridgen_dos GRIDGEN.COM src/dos_main.cpp ${GRIDGEN_CORE_SOURCES} ${DOS_BACKEND_SOURCES})
 include(cmake/Packaging.cmake)
 

@@ -1,0 +1,45 @@
+// The drawing of one grid one value after the other, in the fewest
+// instructions: for processors that run one instruction at a time (a 386,
+// and the emulators that stand in for one).
+#include "generator/letter_dice.h"
+
+namespace generator {
+
+namespace {
+
+// The state kept in the upper 24 bits of the word: the product wraps at 32
+// bits where the modulus would cut it, so a step needs no mask, and a
+// number drawn from it is the upper half of the word times n.
+constexpr uint32_t SHIFTED_INCREMENT = runtime::RANDOM_INCREMENT << 8;
+
+constexpr uint32_t shifted_step(uint32_t shifted) { return shifted * runtime::RANDOM_MULTIPLIER + SHIFTED_INCREMENT; }
+
+// (k × n) div 2^24, from 0, for the shifted state k × 2^8.
+constexpr uint32_t index_of(uint32_t shifted, uint32_t n) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(shifted) * n >> 32);
+}
+
+static_assert(shifted_step(runtime::RANDOM_INITIAL_STATE << 8) ==
+              runtime::next_state(runtime::RANDOM_INITIAL_STATE) << 8);
+static_assert(index_of(0xFFFFFFu << 8, DIE_COUNT) == DIE_COUNT - 1);
+
+}  // namespace
+
+void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
+    uint32_t used = flags.used[g - 1];
+    uint32_t shifted = source.state << 8;
+    for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
+        uint32_t die;
+        do {
+            shifted = shifted_step(shifted);
+            die = index_of(shifted, DIE_COUNT);
+        } while ((used >> die & 1u) != 0);
+        used |= 1u << die;
+        shifted = shifted_step(shifted);
+        text[letter] = LETTER_DICE[die][index_of(shifted, FACE_COUNT)];
+    }
+    flags.used[g - 1] = used;
+    source.state = shifted >> 8;
+}
+
+}  // namespace generator
