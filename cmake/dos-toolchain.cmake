@@ -11,7 +11,9 @@ set(GRIDGEN_DOS_FLAGS "-m16 -march=i386 -mtune=i386 -fno-pic -fno-pie -ffreestan
 # -msoft-float: the program's own code uses no x87 instruction, so it runs on
 # a 386 without a coprocessor; only the coprocessor's product (inline
 # assembly, used when the equipment list reports one) touches the x87.
-set(CMAKE_CXX_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -msoft-float -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector")
+# -mstringop-strategy: the block copies and fills the compiler writes out
+# itself move four bytes a step (REP MOVSD), on a 386 in the time of one.
+set(CMAKE_CXX_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -mstringop-strategy=rep_4byte -msoft-float -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector")
 set(CMAKE_ASM_FLAGS_INIT "${GRIDGEN_DOS_FLAGS}")
 # C only for the bench's plain program, which uses the x87.
 set(CMAKE_C_FLAGS_INIT "${GRIDGEN_DOS_FLAGS} -fno-asynchronous-unwind-tables -fno-stack-protector")

@@ -148,7 +148,7 @@ void print_file_line(int channel, Text text) {
             if (target->used == target->size) check(write_out(*target));
             const size_t room = target->size - target->used;
             const size_t part = count < room ? count : room;
-            for (size_t i = 0; i < part; ++i) target->buffer[target->used + i] = bytes[i];
+            __builtin_memcpy(target->buffer + target->used, bytes, part);
             target->used += part;
             bytes += part;
             count -= part;

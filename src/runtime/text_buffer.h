@@ -14,7 +14,7 @@ public:
     // False, with nothing added, when the text would not fit.
     [[nodiscard]] bool append(Text text) {
         if (text.size > CAPACITY - size_) return false;
-        for (size_t i = 0; i < text.size; ++i) data_[size_ + i] = text[i];
+        __builtin_memcpy(data_ + size_, text.data, text.size);
         size_ += text.size;
         return true;
     }
@@ -23,7 +23,9 @@ public:
     Text text() const { return Text(data_, size_); }
 
 private:
-    char data_[CAPACITY] = {};
+    // Only the first size_ bytes are ever read: the rest is left as it is,
+    // so that a text made afresh for each line costs no clearing.
+    char data_[CAPACITY];
     size_t size_ = 0;
 };
 

@@ -41,9 +41,14 @@ uint64_t magnitude(int64_t value) {
 
 extern "C" {
 
+// Four bytes at a time, then the rest: a 386 moves a double word in the
+// time of a byte.
 void* memcpy(void* destination, const void* source, size_t count) {
     void* d = destination;
-    asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
+    size_t words = count >> 2;
+    asm volatile("rep movsl" : "+D"(d), "+S"(source), "+c"(words) : : "memory");
+    size_t rest = count & 3u;
+    asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(rest) : : "memory");
     return destination;
 }
 
