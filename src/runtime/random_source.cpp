@@ -39,12 +39,14 @@ float seconds_of_day(uint32_t hundredths) {
     // from integers alone.
     if (hundredths == 0) return 0.0f;
     // The quotient of n × 2^shift has 24 bits: n / 100 is below 2^23 for
-    // every reading of a day.
+    // every reading of a day, so the shift is never negative, and n × 2^shift
+    // stays below 2 × 100 × 2^23, inside 32 bits. The quotient reaches 2^23
+    // exactly when n × 2^shift reaches 100 × 2^23: no division to find it.
     int shift = 0;
-    while ((static_cast<uint64_t>(hundredths) << shift) / 100 < (uint64_t{1} << 23)) ++shift;
-    const uint64_t scaled = static_cast<uint64_t>(hundredths) << shift;
-    auto significand = static_cast<uint32_t>(scaled / 100);
-    const auto twice_remainder = static_cast<uint32_t>(scaled % 100) * 2;
+    while ((hundredths << shift) < (100u << 23)) ++shift;
+    const uint32_t scaled = hundredths << shift;
+    uint32_t significand = scaled / 100;
+    const uint32_t twice_remainder = scaled % 100 * 2;
     if (twice_remainder > 100 || (twice_remainder == 100 && (significand & 1u) != 0)) ++significand;
     if (significand == (1u << 24)) {
         significand >>= 1;
