@@ -86,18 +86,22 @@ if(GRIDGEN_TESTS)
   add_custom_target(dos_dosbox_x ALL DEPENDS ${DOS_NPM_DIR}/node_modules/emulators/package.json)
   # One emulator session for each group of checks; the floppy images and
   # the pipe only DOSBox-X can show.
+  # The time limits are about five times a group's time on a busy machine of
+  # two processors.
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
                 CriticalErrorTest DeepFolderTest HelpTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ${group})
-    add_test(NAME dosbox_x_${group}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
+    set_tests_properties(dos_${group} PROPERTIES TIMEOUT 120)
   endforeach()
-  foreach(group FloppyTest PipeTest)
+  foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
+                CriticalErrorTest DeepFolderTest HelpTest FloppyTest PipeTest)
     add_test(NAME dosbox_x_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
+    set_tests_properties(dosbox_x_${group} PROPERTIES TIMEOUT 300)
   endforeach()
   # The release ZIP is made and checked once; its program runs under DOSBox.
   add_test(NAME dos_ReleaseZipTest
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ReleaseZipTest)
+  set_tests_properties(dos_ReleaseZipTest PROPERTIES TIMEOUT 120)
 endif()
