@@ -236,15 +236,24 @@ TEST(Hostile, FifoThatIsStandardOutputTooIsTheFileInUse) {
     EXPECT_EQ(process::read_file(dir.file("errors")), report("Permission denied", "0020"));
 }
 
+// The reader is there before the run starts (a reader that opened after
+// gridgen found none would wait for ever), and the month fits in the
+// FIFO's page, so it is read once the run has ended.
 TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     TempDir dir;
-    ASSERT_EQ(mkfifo(dir.file("DAILY.DAT").c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] { received = process::read_file(dir.file("DAILY.DAT")); });
+    const std::string fifo = dir.file("DAILY.DAT");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(fcntl(reader, F_GETPIPE_SZ), static_cast<int>(month().size()));
     Options options;
     options.directory = dir.path();
     const process::Outcome outcome = process::run_gridgen(options);
-    reader.join();
+    std::string received;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    close(reader);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(received, month());
 }
