@@ -70,6 +70,16 @@ pane_script() {  # pane_script DIRECTORY SETUP: runs gridgen.exe in a pane, note
 }
 
 case $case_name in
+  warm_prefix)
+    # Makes the prefix if need be and opens its first console, on the real
+    # clock; the other cases wait for this one.
+    "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1
+    check "the prefix made" 0 "$?"
+    pane_script "$work" ""
+    start_pane "$work/script"
+    wait_for_file "$work/rc"
+    check "exit code at the first console" 0 "$(cat "$work/rc" 2>/dev/null)"
+    ;;
   month)
     # A few readings of the table, the first and last among them, and
     # 03:34:39.17, which faketime hands over a few nanoseconds short.
