@@ -5,9 +5,12 @@ drive and on disk and device failures, and what it puts back. Under
 DOSBox-X also what DOSBox cannot show: FAT floppy images (full, holding a
 longer old month, write-protected) and a pipe.
 
-Each test class runs one emulator session over a batch file and then reads
-what the session left: DAILY.DAT, files the batch wrote, and the dumps of
-our DOS tools (CLOCK.COM, CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM).
+Each test class runs its batch, a list of steps (a run of the program
+with the tools around it), and then reads what the steps left: DAILY.DAT,
+files the batch wrote, and the dumps of our DOS tools (CLOCK.COM,
+CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM). DOSBox runs the steps in one
+session; DOSBox-X runs each in a session of its own, so that its known abort
+costs one step run again.
 
   dos_tests.py BUILD_DIR dosbox|dosbox-x [unittest arguments, e.g. a class name]
 
@@ -36,7 +39,13 @@ PROGRAMS = ["GRIDGEN.COM", "CLOCK.COM", "CRIT24.COM", "SCREEN.COM", "READER.COM"
             "BASELINE.COM"]
 SESSION_TIMEOUT = 180
 DOSBOX_X_RUNNER = os.path.join(SOURCE_DIR, "tests", "dos", "dosbox_x.js")
-EMULATOR_ABORT_RETRIES = 2
+# DOSBox-X in WebAssembly now and then aborts while it closes the files of a
+# program that ends after writing to a standard output redirected to a
+# file; a program of a few INT 21h writes meets it as often as gridgen. Only
+# that abort is taken as the emulator's, and the step is run again from
+# the files it started with, a few times at most.
+DOSBOX_X_ABORT = "RuntimeError: null function or function signature mismatch"
+EMULATOR_ABORT_RETRIES = 3
 
 CONFIG = """\
 [sdl]
@@ -81,9 +90,13 @@ def exit_code_lines(name):
 
 class Session:
     """A folder mounted as C: (and optionally one as a CD-ROM drive D:),
-    our programs in it, and a batch file run to its end."""
+    our programs in it, and a batch run to its end: a list of steps, each a
+    list of lines (or one list of lines, a single step). A step starts on
+    drive C:, and sets what it needs (NO87, the DOS version): under
+    DOSBox-X nothing but files goes from one step to the next."""
 
     def __init__(self, batch, read_only_files=None, files=None):
+        steps = [batch] if batch and isinstance(batch[0], str) else batch
         self.root = tempfile.mkdtemp(prefix="gridgen-dos-")
         self.c = os.path.join(self.root, "c")
         os.mkdir(self.c)
@@ -102,42 +115,49 @@ class Session:
                 os.makedirs(os.path.dirname(os.path.join(self.d, name)), exist_ok=True)
                 with open(os.path.join(self.d, name), "wb") as f:
                     f.write(content)
-        lines = ["@echo off"]
-        if self.d is not None and EMULATOR == "dosbox-x":
-            lines.append("mount d CDROM -t cdrom > NUL")
-        with open(os.path.join(self.c, "TEST.BAT"), "wb") as f:
-            f.write(("\r\n".join(lines + batch) + "\r\n").encode("ascii"))
-        config = os.path.join(self.root, "dosbox.conf")
-        with open(config, "w") as f:
+        self.config = os.path.join(self.root, "dosbox.conf")
+        with open(self.config, "w") as f:
             f.write(CONFIG)
+        self.log = ""
         if EMULATOR == "dosbox":
-            command = ["dosbox", "-conf", config, "-c", f"mount c {self.c}"]
+            self.run_step([line for step in steps for line in step + ["c:"]])
+        else:
+            for step in steps:
+                self.run_step(step)
+
+    def run_step(self, lines):
+        preamble = ["@echo off"]
+        if self.d is not None and EMULATOR == "dosbox-x":
+            preamble.append("mount d CDROM -t cdrom > NUL")
+        with open(os.path.join(self.c, "TEST.BAT"), "wb") as f:
+            f.write(("\r\n".join(preamble + lines) + "\r\n").encode("ascii"))
+        if EMULATOR == "dosbox":
+            command = ["dosbox", "-conf", self.config, "-c", f"mount c {self.c}"]
             if self.d is not None:
                 command += ["-c", f"mount d {self.d} -t cdrom"]
             command += ["-c", "c:", "-c", "call TEST.BAT", "-c", "exit"]
         else:
             command = ["node", DOSBOX_X_RUNNER, os.path.join(BUILD_DIR, "npm", "node_modules", "emulators"),
-                       self.c, config]
+                       self.c, self.config]
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.root)
-        # DOSBox-X in WebAssembly now and then aborts while it closes the
-        # files of a program that ends after writing to a standard output
-        # redirected to a file; a program of a few INT 21h writes meets it
-        # as often as gridgen, so the session is run again from its files.
         saved = os.path.join(self.root, "saved")
-        shutil.copytree(self.c, saved)
+        if EMULATOR == "dosbox-x":
+            shutil.rmtree(saved, ignore_errors=True)
+            shutil.copytree(self.c, saved)
         for attempt in range(EMULATOR_ABORT_RETRIES + 1):
             result = subprocess.run(command, env=env, cwd=self.root, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                     timeout=SESSION_TIMEOUT)
-            self.log = result.stdout.decode("latin-1")
-            aborted = EMULATOR == "dosbox-x" and result.returncode == 3 and "RuntimeError" in self.log
+            log = result.stdout.decode("latin-1")
+            aborted = EMULATOR == "dosbox-x" and result.returncode == 3 and DOSBOX_X_ABORT in log
             if not aborted or attempt == EMULATOR_ABORT_RETRIES:
                 break
-            print(f"DOSBox-X aborted, running the session again:\n{self.log}", file=sys.stderr)
+            note_abort(lines, log)
             shutil.rmtree(self.c)
             shutil.copytree(saved, self.c)
+        self.log += log
         if result.returncode != 0:
-            raise RuntimeError(f"{EMULATOR} ended with {result.returncode}:\n{self.log}")
+            raise RuntimeError(f"{EMULATOR} ended with {result.returncode}:\n{log}")
 
     def path(self, name):
         # DOSBox writes the names in upper case.
@@ -161,6 +181,15 @@ class Session:
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def note_abort(lines, log):
+    """Shows an absorbed abort and counts it, one line in the build
+    folder's emulator-aborts.log, which run-tests reads."""
+    step = " / ".join(line for line in lines if "GRIDGEN" in line or "BASELINE" in line) or lines[0]
+    print(f"DOSBox-X aborted ({DOSBOX_X_ABORT}), running the step again: {step}\n{log}", file=sys.stderr)
+    with open(os.path.join(BUILD_DIR, "emulator-aborts.log"), "a") as f:
+        f.write(f"dosbox-x: {step}\n")
 
 
 class Screen:
@@ -236,14 +265,15 @@ class MonthTest(unittest.TestCase):
         batch = []
         cls.runs = []
         for no87 in (False, True):
-            batch.append("set NO87=" if no87 else "set NO87")
             for reading in cls.READINGS[EMULATOR]:
                 n = len(cls.runs)
                 cls.runs.append((reading, no87, n))
-                batch += [f"CLOCK.COM {reading} C:\\GRIDGEN.COM > OUT{n}.TXT"]
-                batch += exit_code_lines(f"CODE{n}.TXT")
-                batch += [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL",
-                          "del DAILY.DAT", "del CLOCK.TXT"]
+                step = ["set NO87=" if no87 else "set NO87"]
+                step += [f"CLOCK.COM {reading} C:\\GRIDGEN.COM > OUT{n}.TXT"]
+                step += exit_code_lines(f"CODE{n}.TXT")
+                step += [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL",
+                         "del DAILY.DAT", "del CLOCK.TXT"]
+                batch.append(step)
         cls.session = Session(batch)
 
     @classmethod
@@ -367,11 +397,11 @@ class ReadOnlyDriveTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(
-            ["d:", "C:\\GRIDGEN.COM > C:\\NEW.TXT"] + exit_code_lines("C:\\NEWCODE.TXT") +
-            ["cd \\SUB", "C:\\GRIDGEN.COM > C:\\OLD.TXT"] + exit_code_lines("C:\\OLDCODE.TXT") +
-            ["C:\\GRIDGEN.COM < NUL"] + exit_code_lines("C:\\CONCODE.TXT") +
-            ["c:", "SCREEN.COM SHOWN.TXT"],
+        cls.session = Session([
+            ["d:", "C:\\GRIDGEN.COM > C:\\NEW.TXT"] + exit_code_lines("C:\\NEWCODE.TXT"),
+            ["d:", "cd \\SUB", "C:\\GRIDGEN.COM > C:\\OLD.TXT"] + exit_code_lines("C:\\OLDCODE.TXT"),
+            ["d:", "cd \\SUB", "C:\\GRIDGEN.COM < NUL"] + exit_code_lines("C:\\CONCODE.TXT") +
+            ["c:", "SCREEN.COM SHOWN.TXT"]],
             read_only_files={"SUB/DAILY.DAT": cls.OLD})
 
     @classmethod
@@ -419,7 +449,7 @@ class DosVersionTest(unittest.TestCase):
     def setUpClass(cls):
         batch = []
         for n, (version, _, _) in enumerate(cls.CASES):
-            batch += [f"ver set {version}", f"GRIDGEN.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
+            batch.append([f"ver set {version}", f"GRIDGEN.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT"))
         cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
 
     @classmethod
@@ -461,11 +491,11 @@ class CriticalErrorTest(unittest.TestCase):
     def setUpClass(cls):
         batch = []
         for name, arguments, _, _ in cls.CASES:
-            batch += [f"CRIT24.COM {arguments} C:\\GRIDGEN.COM > {name}.OUT"]
-            batch += exit_code_lines(f"{name}.COD")
-            batch += [f"copy CRIT24.TXT {name}.CRT > NUL",
-                      f"if exist DAILY.DAT copy DAILY.DAT {name}.DAT > NUL",
-                      "if exist DAILY.DAT del DAILY.DAT"]
+            batch.append([f"CRIT24.COM {arguments} C:\\GRIDGEN.COM > {name}.OUT"]
+                         + exit_code_lines(f"{name}.COD")
+                         + [f"copy CRIT24.TXT {name}.CRT > NUL",
+                            f"if exist DAILY.DAT copy DAILY.DAT {name}.DAT > NUL",
+                            "if exist DAILY.DAT del DAILY.DAT"])
         cls.session = Session(batch)
 
     @classmethod
@@ -509,9 +539,9 @@ class DeepFolderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         files = {folder.replace("\\", "/") + "/KEEP": b"" for folder in (cls.TOO_DEEP, cls.PREFIX)}
-        cls.session = Session(
-            ["cd \\" + cls.TOO_DEEP, "C:\\GRIDGEN.COM > C:\\DEEP.TXT"] + exit_code_lines("C:\\DEEP.COD") +
-            ["cd \\" + cls.DEEPEST, "C:\\GRIDGEN.COM > C:\\OK.TXT"] + exit_code_lines("C:\\OK.COD"),
+        cls.session = Session([
+            ["cd \\" + cls.TOO_DEEP, "C:\\GRIDGEN.COM > C:\\DEEP.TXT"] + exit_code_lines("C:\\DEEP.COD"),
+            ["cd \\" + cls.DEEPEST, "C:\\GRIDGEN.COM > C:\\OK.TXT"] + exit_code_lines("C:\\OK.COD") + ["cd \\"]],
             files=files)
 
     @classmethod
@@ -542,8 +572,8 @@ class HelpTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        batch = ["GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD") + ["copy DAILY.DAT KEPT.DAT > NUL"]
-        batch += ["GRIDGEN.COM /? x > X.TXT"] + exit_code_lines("X.COD")
+        batch = [["GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD") + ["copy DAILY.DAT KEPT.DAT > NUL"],
+                 ["GRIDGEN.COM /? x > X.TXT"] + exit_code_lines("X.COD")]
         cls.session = Session(batch, files={"DAILY.DAT": cls.OLD})
 
     @classmethod
@@ -603,8 +633,8 @@ class ReleaseZipTest(unittest.TestCase):
                 path = os.path.join(parent, name)
                 with open(path, "rb") as f:
                     cls.files[os.path.relpath(path, unpacked).replace(os.sep, "/")] = f.read()
-        batch = ["BIN\\GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD")
-        batch += ["BIN\\GRIDGEN.COM > OUT.TXT"] + exit_code_lines("OUT.COD")
+        batch = [["BIN\\GRIDGEN.COM /? > HELP.TXT"] + exit_code_lines("HELP.COD"),
+                 ["BIN\\GRIDGEN.COM > OUT.TXT"] + exit_code_lines("OUT.COD")]
         cls.session = Session(batch, files=cls.files)
 
     @classmethod
@@ -694,8 +724,8 @@ class BaselineTest(unittest.TestCase):
     def setUpClass(cls):
         batch = []
         for n, reading in enumerate(cls.READINGS):
-            batch += [f"CLOCK.COM {reading} C:\\BASELINE.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
-            batch += [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL"]
+            batch.append([f"CLOCK.COM {reading} C:\\BASELINE.COM > OUT{n}.TXT"] + exit_code_lines(f"CODE{n}.TXT")
+                         + [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL"])
         cls.session = Session(batch, files={"DAILY.DAT": b"x" * 9000})
 
     @classmethod
@@ -787,12 +817,12 @@ class FloppyTest(unittest.TestCase):
                 floppy.add({"FILLER.BIN": b"\0" * (floppy.free_bytes() - free)})
                 assert floppy.free_bytes() == free, floppy.free_bytes()
             cls.images[name] = floppy
-            batch += [f"imgmount a {name}.IMG -t floppy{' -ro' if protected else ''} > NUL", "a:"]
+            step = [f"imgmount a {name}.IMG -t floppy{' -ro' if protected else ''} > NUL", "a:"]
             # The month of a known reading where the clock tool can leave
             # its note on the floppy.
             run = f"C:\\CLOCK.COM {cls.READING} C:\\GRIDGEN.COM" if name == "OLD" else "C:\\GRIDGEN.COM"
-            batch += [f"{run} > C:\\{name}.OUT"] + exit_code_lines(f"C:\\{name}.COD")
-            batch += ["c:", "imgmount -u a > NUL"]
+            step += [f"{run} > C:\\{name}.OUT"] + exit_code_lines(f"C:\\{name}.COD")
+            batch.append(step + ["c:", "imgmount -u a > NUL"])
         files = {}
         for name, floppy in cls.images.items():
             with open(floppy.path, "rb") as f:
