@@ -78,16 +78,17 @@ if(GRIDGEN_TESTS)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_NPM_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/dos/package.json
             ${CMAKE_SOURCE_DIR}/tests/dos/package-lock.json ${DOS_NPM_DIR}
-    COMMAND ${NPM} ci --prefix ${DOS_NPM_DIR} --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/heartbeat "Still downloading DOSBox-X"
+            ${NPM} ci --prefix ${DOS_NPM_DIR} --no-audit --no-fund --loglevel=error
     COMMAND ${CMAKE_COMMAND} -E touch ${DOS_NPM_DIR}/node_modules/emulators/package.json
     DEPENDS tests/dos/package.json tests/dos/package-lock.json
-    COMMENT "Installing DOSBox-X (npm package emulators)"
+    COMMENT "Downloading DOSBox-X (npm package emulators, about 20 MB unpacked) from the npm registry"
     VERBATIM)
   add_custom_target(dos_dosbox_x ALL DEPENDS ${DOS_NPM_DIR}/node_modules/emulators/package.json)
   # One emulator session for each group of checks; the floppy images and
   # the pipe only DOSBox-X can show.
   # The time limits are about five times a group's time on a busy machine of
-  # two processors.
+  # two processors; DOSBox-X starts a session for each run.
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
                 CriticalErrorTest DeepFolderTest HelpTest)
     add_test(NAME dos_${group}
