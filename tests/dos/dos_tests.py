@@ -41,10 +41,12 @@ SESSION_TIMEOUT = 180
 DOSBOX_X_RUNNER = os.path.join(SOURCE_DIR, "tests", "dos", "dosbox_x.js")
 # DOSBox-X in WebAssembly now and then aborts while it closes the files of a
 # program that ends after writing to a standard output redirected to a
-# file; a program of a few INT 21h writes meets it as often as gridgen. Only
-# that abort is taken as the emulator's, and the step is run again from
-# the files it started with, a few times at most.
-DOSBOX_X_ABORT = "RuntimeError: null function or function signature mismatch"
+# file: a plain program of 31 INT 21h writes meets both of these traps as
+# often as gridgen does (and far more often with the output on a FAT
+# image). Only these are taken as the emulator's, and the step is run again
+# from the files it started with, a few times at most.
+DOSBOX_X_ABORTS = ("emulator failed: RuntimeError: null function or function signature mismatch",
+                   "emulator failed: RuntimeError: unreachable\n")
 EMULATOR_ABORT_RETRIES = 3
 
 CONFIG = """\
@@ -149,10 +151,11 @@ class Session:
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                     timeout=SESSION_TIMEOUT)
             log = result.stdout.decode("latin-1")
-            aborted = EMULATOR == "dosbox-x" and result.returncode == 3 and DOSBOX_X_ABORT in log
+            abort = next((a for a in DOSBOX_X_ABORTS if a in log), None) if result.returncode == 3 else None
+            aborted = EMULATOR == "dosbox-x" and abort is not None
             if not aborted or attempt == EMULATOR_ABORT_RETRIES:
                 break
-            note_abort(lines, log)
+            note_abort(lines, abort.split(": ", 1)[1].strip(), log)
             shutil.rmtree(self.c)
             shutil.copytree(saved, self.c)
         self.log += log
@@ -183,13 +186,13 @@ class Session:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def note_abort(lines, log):
+def note_abort(lines, abort, log):
     """Shows an absorbed abort and counts it, one line in the build
     folder's emulator-aborts.log, which run-tests reads."""
     step = " / ".join(line for line in lines if "GRIDGEN" in line or "BASELINE" in line) or lines[0]
-    print(f"DOSBox-X aborted ({DOSBOX_X_ABORT}), running the step again: {step}\n{log}", file=sys.stderr)
+    print(f"DOSBox-X aborted ({abort}), running the step again: {step}\n{log}", file=sys.stderr)
     with open(os.path.join(BUILD_DIR, "emulator-aborts.log"), "a") as f:
-        f.write(f"dosbox-x: {step}\n")
+        f.write(f"dosbox-x {abort}: {step}\n")
 
 
 class Screen:
