@@ -43,11 +43,13 @@ DOSBOX_X_RUNNER = os.path.join(SOURCE_DIR, "tests", "dos", "dosbox_x.js")
 # program that ends after writing to a standard output redirected to a
 # file: a plain program of 31 INT 21h writes meets both of these traps as
 # often as gridgen does (and far more often with the output on a FAT
-# image). Only these are taken as the emulator's, and the step is run again
-# from the files it started with, a few times at most.
+# image), and a step whose program starts gridgen (CLOCK.COM, CRIT24.COM),
+# with two programs ending, meets them in a step of three or four. Only
+# these are taken as the emulator's, and the step is run again from the
+# files it started with, ten times at most.
 DOSBOX_X_ABORTS = ("emulator failed: RuntimeError: null function or function signature mismatch",
                    "emulator failed: RuntimeError: unreachable\n")
-EMULATOR_ABORT_RETRIES = 3
+EMULATOR_ABORT_RETRIES = 10
 
 CONFIG = """\
 [sdl]
