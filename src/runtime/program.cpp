@@ -102,14 +102,19 @@ void put_back() {
     platform::terminate_process(EXIT_CODE_FAILURE);
 }
 
-// A request for help is answered before anything is touched: no month, and
-// nothing changed that would need putting back. Help that did not reach its
-// reader is no success.
+// A request for help is answered before the run's set-up: no month, no
+// screen. Its text is output like any other, with the signals a write can
+// raise held off and nothing going to a standard handle that is the output
+// file, so a reader gone away or a month in standard output is a text that
+// did not reach its reader, which is no success. A stop request that came
+// meanwhile ends the program as it ends a run.
 void answer_help_request() {
     const platform::CommandLine line = backend().command_line();
     const HelpRequest request = help_request(line);
     if (request == HelpRequest::none) return;
     const bool shown = write_to(platform::STDOUT_HANDLE, help_text(request, line.convention));
+    answer_stop_request();
+    put_back();
     platform::terminate_process(shown ? EXIT_CODE_NORMAL : EXIT_CODE_FAILURE);
 }
 
@@ -129,15 +134,16 @@ void clear_program_data() {
     const platform::DosVersion version = backend().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
     if (version.major == 2 && version.minor < 10) report_start_up_failure();
-    answer_help_request();
 
     clear_program_data();
 
-    // Before the first byte of any output: the signals a write can raise are
-    // held off, and a standard handle that is the output file takes nothing.
+    // Before the first byte of any output, help included: the signals a
+    // write can raise are held off, and a standard handle that is the output
+    // file takes nothing.
     backend().take_over_interrupts();
     termination.interrupts_taken = true;
     backend().expect_output_file(output_file);
+    answer_help_request();
 
     const char* no87 = backend().environment_entry("NO87=");
     use_coprocessor(no87 == nullptr && backend().has_extended_float());

@@ -15,6 +15,8 @@
 #include <cstdlib>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -463,6 +465,63 @@ TEST(Hostile, SignalsPartWayThatChangeNothing) {
         for (const int number : c.signals) kill(running.pid, number);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         expect_whole_month(held, running, dir, c.what);
+    }
+}
+
+// Every signal a user or the system may send, while help waits on a full
+// standard output and while the run waits there at day 10. A stop request
+// ends either by its own signal, the run with the whole day lines of days
+// 1 to 9; the keyboard's interrupts, a reader gone, a file-size limit and
+// the signals that are ignored by default change nothing; any other signal
+// ends the program by its default action, as it would any program.
+TEST(Hostile, EverySignalWhileHelpOrTheRunWaits) {
+    enum class Then { ends_by_it, nothing };
+    struct Case {
+        int number;
+        Then then;
+    };
+    const Case cases[] = {
+        {SIGTERM, Then::ends_by_it}, {SIGHUP, Then::ends_by_it},  {SIGINT, Then::nothing},
+        {SIGQUIT, Then::nothing},    {SIGPIPE, Then::nothing},    {SIGXFSZ, Then::nothing},
+        {SIGWINCH, Then::nothing},   {SIGCHLD, Then::nothing},    {SIGURG, Then::nothing},
+        {SIGCONT, Then::nothing},    {SIGUSR1, Then::ends_by_it}, {SIGUSR2, Then::ends_by_it},
+        {SIGALRM, Then::ends_by_it}, {SIGVTALRM, Then::ends_by_it}, {SIGPROF, Then::ends_by_it},
+    };
+    for (const bool help : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(help ? "help, " : "run, ") + strsignal(c.number);
+            TempDir dir;
+            SmallPipe held(help ? 0 : ROOM_FOR_NINE_DAYS);
+            Options options;
+            options.directory = dir.path();
+            options.standard_output_fd = held.write_end;
+            if (help) options.arguments = {"--help"};
+            process::Child running = process::start_gridgen(options);
+            ASSERT_TRUE(process::blocked_writing(running.pid, 1)) << what;
+            kill(running.pid, c.number);
+            if (c.then == Then::nothing) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!help) {
+                    expect_whole_month(held, running, dir, what);
+                    continue;
+                }
+                held.close_write_end();
+                const std::string shown = held.drain();
+                const process::Outcome outcome = process::finish_gridgen(running);
+                EXPECT_EQ(outcome.signal, 0) << what;
+                EXPECT_EQ(outcome.exit_code, 0) << what;
+                EXPECT_EQ(shown.substr(held.filler).rfind("Usage: gridgen\n", 0), 0u) << what;
+                EXPECT_FALSE(std::filesystem::exists(dir.file("DAILY.DAT"))) << what;
+                continue;
+            }
+            const process::Outcome outcome = process::finish_gridgen(running);
+            EXPECT_EQ(outcome.signal, c.number) << what;
+            if (help) {
+                EXPECT_FALSE(std::filesystem::exists(dir.file("DAILY.DAT"))) << what;
+            } else if (c.number == SIGTERM || c.number == SIGHUP) {
+                EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << what;
+            }
+        }
     }
 }
 

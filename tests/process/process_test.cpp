@@ -218,15 +218,47 @@ TEST(Process, HelpAndVersionAloneLeaveDailyDatAlone) {
     }
 }
 
-// Help that cannot reach its reader is no success.
-TEST(Process, HelpToAFullDeviceEndsWith255) {
-    TempDir dir;
-    Options options;
-    options.directory = dir.path();
-    options.arguments = {"--help"};
-    options.standard_output = "/dev/full";
-    EXPECT_EQ(process::run_gridgen(options).exit_code, 255);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("DAILY.DAT")));
+// Help that cannot reach its reader is no success: a full device, a pipe
+// whose reader has gone (no SIGPIPE ends it), a standard output that is
+// closed or read-only, and one that is DAILY.DAT itself, which keeps its
+// month byte for byte.
+TEST(Process, HelpThatCannotReachItsReaderEndsWith255) {
+    const std::string month = testing_support::reference_month();
+    struct Case {
+        const char* what;
+        const char* argument;
+        const char* standard_output;  // a path; nullptr: the redirection below
+        bool closed_pipe;
+        const char* redirection;  // the shell's, of gridgen's standard output
+    };
+    const Case cases[] = {
+        {"/dev/full", "--help", "/dev/full", false, nullptr},
+        {"a pipe nobody reads", "--help", nullptr, true, nullptr},
+        {"a pipe nobody reads, version", "--version", nullptr, true, nullptr},
+        {">&-", "--help", nullptr, false, ">&-"},
+        {"1</dev/null", "--version", nullptr, false, "1</dev/null"},
+        {">> DAILY.DAT", "--help", nullptr, false, ">>DAILY.DAT"},
+        {"1<> DAILY.DAT", "--version", nullptr, false, "1<>DAILY.DAT"},
+        {">> DAILY.DAT 2>&1", "--help", nullptr, false, ">>DAILY.DAT 2>&1"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), month);
+        Options options;
+        options.directory = dir.path();
+        options.arguments = {c.argument};
+        // On the real clock: faketime would take a closed handle.
+        options.fixed_clock = false;
+        if (c.standard_output != nullptr) options.standard_output = c.standard_output;
+        options.output_to_closed_pipe = c.closed_pipe;
+        if (c.redirection != nullptr) options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirection};
+        options.standard_error = dir.file("errors");
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.signal, 0) << c.what;
+        EXPECT_EQ(outcome.exit_code, 255) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("errors")), "") << c.what;
+    }
 }
 
 }  // namespace
