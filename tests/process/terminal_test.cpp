@@ -191,9 +191,10 @@ private:
 };
 
 // A wrapper that runs the command where /proc is an empty tmpfs, in a mount
-// namespace of its own; empty where the system gives none.
+// namespace of its own; empty where the system gives none, and in a build
+// with sanitizers, whose run time reads /proc itself.
 std::string without_proc() {
-    if (std::system("unshare -rm true 2>/dev/null") != 0) return "";
+    if (GRIDGEN_SANITIZED || std::system("unshare -rm true 2>/dev/null") != 0) return "";
     return "unshare -rm sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"'";
 }
 
@@ -463,21 +464,23 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
 // for a bounded time only: the program still ends by the signal. Both hold
 // where /proc is hidden too.
 TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
+    const std::string hidden = without_proc();
     struct Case {
         int rows;
         const char* cut_after;
         bool moves_again;
-        std::string wrapper;
+        bool hide_proc;
     };
-    const Case cases[] = {{5, "[1;4r", true, ""},
-                          {24, "[4;", true, ""},
-                          {5, "[1;4r", false, ""},
-                          {24, "[4;", true, without_proc()},
-                          {5, "[1;4r", false, without_proc()}};
+    const Case cases[] = {{5, "[1;4r", true, false},
+                          {24, "[4;", true, false},
+                          {5, "[1;4r", false, false},
+                          {24, "[4;", true, true},
+                          {5, "[1;4r", false, true}};
     for (const Case& c : cases) {
+        if (c.hide_proc && hidden.empty()) continue;
         Pane pane(40, c.rows, "screen", "", "0", false,
                   {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"},
-                  CUT_TERMINAL_WRITE_LIBRARY, c.wrapper);
+                  CUT_TERMINAL_WRITE_LIBRARY, c.hide_proc ? hidden : "");
         std::string note;
         for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -516,7 +519,6 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
 // write-only (0>/dev/tty) gives no key, so a failure does not prompt.
 TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
     const std::string hidden = without_proc();
-    if (hidden.empty()) GTEST_SKIP() << "no mount namespaces here";
     const std::string no_write = "\r\r\nPath/File access error in module GRIDGEN  at address 0001:0040\r\r\n";
     std::vector<std::string> no_prompt = report_and_prompt();
     no_prompt[3] = "";
@@ -537,6 +539,7 @@ TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
         {"0>/dev/tty without /proc", DIRECTORY_NAMED_DAILY, hidden, "0>/dev/tty", "", no_prompt},
     };
     for (const Case& c : cases) {
+        if (std::string(c.what).find("without /proc") != std::string::npos && hidden.empty()) continue;
         Pane pane(80, 24, "screen", c.setup, "0", false, {}, "", c.wrapper, c.redirect);
         ASSERT_EQ(pane.wait(), 255) << c.what;
         if (c.output.empty()) {
