@@ -185,6 +185,76 @@ TEST(Hostile, ClosedStandardHandles) {
     }
 }
 
+// A container whose /proc is empty, whose /dev is empty (no /dev/null to
+// put on a closed handle), or both: each run ends as it does on a full
+// system. The mounts are tmpfs in a mount namespace of the run's own; on the
+// real clock, as faketime would take a closed handle. The sanitizers' run
+// time cannot start without /proc.
+TEST(Hostile, ContainersWithoutProcOrDev) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+    struct Container {
+        const char* what;
+        const char* mounts;
+    };
+    const Container containers[] = {
+        {"no /proc", "mount -t tmpfs none /proc"},
+        {"empty /dev", "mount -t tmpfs none /dev"},
+        {"neither", "mount -t tmpfs none /proc && mount -t tmpfs none /dev"},
+    };
+    struct Case {
+        const char* what;
+        const char* redirection;
+        bool directory_named_daily;
+        bool help;
+        int exit_code;
+        std::string output;
+        std::string errors;
+        int day_lines;  // -1: no DAILY.DAT
+    };
+    const std::string no_write = report("Path/File access error", "0040");
+    const Case cases[] = {
+        {"a plain run", "", false, false, 0, progress_lines(), "", 31},
+        {"<&-", "<&-", false, false, 0, progress_lines(), "", 31},
+        {"2>&-", "2>&-", false, false, 0, progress_lines(), "", 31},
+        {">&-", ">&-", false, false, 255, "", no_write, 0},
+        {"all three closed", ">&- 2>&- <&-", false, false, 255, "", "", 0},
+        {"DAILY.DAT a directory", "", true, false, 255, report("Path/File access error", "0020"), "", -1},
+        {"--help <&-", "<&-", false, true, 0, "", "", -1},
+    };
+    for (const Container& container : containers) {
+        if (GRIDGEN_SANITIZED && std::string(container.mounts).find("/proc") != std::string::npos) continue;
+        for (const Case& c : cases) {
+            const std::string what = std::string(container.what) + ", " + c.what;
+            TempDir dir;
+            if (c.directory_named_daily) {
+                ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+            }
+            Options options;
+            options.directory = dir.path();
+            options.fixed_clock = false;
+            options.standard_output = dir.file("out");
+            options.standard_error = dir.file("errors");
+            if (c.help) options.arguments = {"--help"};
+            options.prefix = {"unshare", "-rm", "sh", "-c",
+                              std::string(container.mounts) + " && exec \"$0\" \"$@\" " + c.redirection};
+            const process::Outcome outcome = process::run_gridgen(options);
+            EXPECT_EQ(outcome.exit_code, c.exit_code) << what;
+            const std::string out = process::read_file(dir.file("out"));
+            if (c.help) {
+                EXPECT_EQ(out.rfind("Usage: gridgen\n", 0), 0u) << what;
+            } else {
+                EXPECT_EQ(out, c.output) << what;
+            }
+            EXPECT_EQ(process::read_file(dir.file("errors")), c.errors) << what;
+            if (c.day_lines < 0) {
+                EXPECT_TRUE(c.directory_named_daily || !std::filesystem::exists(dir.file("DAILY.DAT"))) << what;
+            } else {
+                EXPECT_EQ(process::day_lines(process::read_file(dir.file("DAILY.DAT"))), c.day_lines) << what;
+            }
+        }
+    }
+}
+
 // DAILY.DAT that names something other than a regular file.
 TEST(Hostile, DailyDatThatIsNotAFile) {
     struct Case {

@@ -10,6 +10,21 @@
 
 namespace platform {
 
+namespace {
+
+// Where /dev/null is missing (a container whose /dev is empty): the read end
+// of a pipe whose write end is closed. Read, it is at its end at once, as
+// /dev/null is; written, it fails as /dev/null opened for reading does.
+// -1 when the system gives no pipe.
+int empty_pipe() {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    close(ends[1]);
+    return ends[0];
+}
+
+}  // namespace
+
 void open_standard_handles() {
     // One look at all three: poll marks POLLNVAL a descriptor that is closed,
     // and one that is open but can neither read nor write (O_PATH).
@@ -24,14 +39,15 @@ void open_standard_handles() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if ((handles[fd].revents & POLLNVAL) == 0) continue;
         // An unusable handle is taken as closed: /dev/null goes in its place.
-        const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened < 0) opened = empty_pipe();
         if (opened == fd) continue;
         if (opened >= 0 && dup2(opened, fd) == fd) {
             close(opened);
             continue;
         }
-        // No /dev/null: a handle the program does not own would stay free
-        // for DAILY.DAT. Nothing has been done yet.
+        // Neither: a handle the program does not own would stay free for
+        // DAILY.DAT. Nothing has been done yet.
         _exit(255);
     }
 }

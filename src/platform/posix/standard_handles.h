@@ -10,8 +10,9 @@ namespace platform {
 // program opens takes their place. A closed one, or one open but of no use
 // (a descriptor of O_PATH), gets /dev/null: standard input and error as
 // usual, standard output opened for reading only, so that every write to it
-// fails as a write to a closed handle would. The first thing the program
-// does.
+// fails as a write to a closed handle would. Where there is no /dev/null,
+// the read end of an empty pipe serves all three the same way. The first
+// thing the program does.
 void open_standard_handles();
 
 namespace posix {
