@@ -255,6 +255,169 @@ TEST(Hostile, ContainersWithoutProcOrDev) {
     }
 }
 
+// Standard output as a stream socket: the socket's other end is read into
+// the file "got" (renamed into place at the end of input) by a process of
+// its own, or is closed when reader is false.
+std::vector<std::string> with_socket_output(bool reader) {
+    std::string script =
+        "import os, socket, sys\n"
+        "a, b = socket.socketpair()\n";
+    if (reader) {
+        script +=
+            "if os.fork() == 0:\n"
+            "    a.close()\n"
+            "    with open('got.part', 'wb') as f:\n"
+            "        while True:\n"
+            "            d = b.recv(4096)\n"
+            "            if not d: break\n"
+            "            f.write(d)\n"
+            "    os.rename('got.part', 'got')\n"
+            "    os._exit(0)\n";
+    }
+    script += "b.close()\nos.dup2(a.fileno(), 1)\nos.execvp(sys.argv[1], sys.argv[1:])\n";
+    return {"python3", "-c", script};
+}
+
+// Standard handles in every mode a shell or a parent can hand over: append,
+// read and write, read-only (a file, a directory), write-only input, the
+// file itself in either standard handle or both, and sockets. A handle is
+// used only in the direction it allows; one that is DAILY.DAT gets nothing,
+// and the report takes the other; a report with no handle left is lost,
+// the exit code alone telling. A failure before the first block keeps the
+// old month. On the real clock, as faketime would take a closed handle.
+TEST(Hostile, StandardHandlesOfOddModes) {
+    const std::string old_month = "an old month\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> prefix;  // empty: the redirection alone
+        const char* redirection;
+        int exit_code;
+        std::string out;     // what the file "out" holds
+        std::string errors;  // what the file "errors" holds
+        bool month_kept;     // the old month stays; otherwise 31 day lines
+    };
+    const std::string no_write = report("Path/File access error", "0040");
+    const std::string in_use = report("Permission denied", "0020");
+    const Case cases[] = {
+        {"append", {}, ">>out 2>errors", 0, progress_lines(), "", false},
+        {"read and write", {}, "1<>out 2>errors", 0, progress_lines(), "", false},
+        {"read-only output", {}, "1<out 2>errors", 255, "", no_write, true},
+        {"read-only directory as output", {}, "1<. 2>errors", 255, "", no_write, true},
+        {"write-only input", {}, "0>in >out 2>errors", 0, progress_lines(), "", false},
+        {"a directory as input", {}, "0<. >out 2>errors", 0, progress_lines(), "", false},
+        {"DAILY.DAT as input", {}, "0<DAILY.DAT >out 2>errors", 0, progress_lines(), "", false},
+        {"read-only error", {}, ">out 2<out", 0, progress_lines(), "", false},
+        {"read-only error, no output", {}, ">&- 2<errors", 255, "", "", true},
+        {"error appends to DAILY.DAT", {}, ">out 2>>DAILY.DAT", 255, in_use, "", true},
+        {"error reads and writes DAILY.DAT", {}, ">out 2<>DAILY.DAT", 255, in_use, "", true},
+        {"output appends to DAILY.DAT", {}, ">>DAILY.DAT 2>errors", 255, "", in_use, true},
+        {"output reads and writes DAILY.DAT", {}, "1<>DAILY.DAT 2>errors", 255, "", in_use, true},
+        {"both append to DAILY.DAT", {}, ">>DAILY.DAT 2>&1", 255, "", "", true},
+        {"a socket nobody reads", with_socket_output(false), "2>errors", 255, "",
+         report("Device fault", "0040"), true},
+        {"a socket with a reader", with_socket_output(true), "2>errors", 0, "", "", false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        process::write_file(dir.file("DAILY.DAT"), old_month);
+        process::write_file(dir.file("out"), "");
+        process::write_file(dir.file("errors"), "");
+        Options options;
+        options.directory = dir.path();
+        options.fixed_clock = false;
+        options.prefix = {"sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirection};
+        options.prefix.insert(options.prefix.begin(), c.prefix.begin(), c.prefix.end());
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.signal, 0) << c.what;
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("out")), c.out) << c.what;
+        EXPECT_EQ(process::read_file(dir.file("errors")), c.errors) << c.what;
+        const std::string file = process::read_file(dir.file("DAILY.DAT"));
+        if (c.month_kept) {
+            EXPECT_EQ(file, old_month) << c.what;
+        } else {
+            EXPECT_EQ(process::day_lines(file), 31) << c.what;
+        }
+        if (c.prefix.size() > 0 && c.exit_code == 0) {
+            for (int i = 0; i < 200 && !std::filesystem::exists(dir.file("got")); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_EQ(process::read_file(dir.file("got")), progress_lines()) << c.what;
+        }
+    }
+}
+
+// A file-size limit at each edge of the run's blocks of 175 bytes and of
+// its last 62: the file takes the bytes up to the limit, the block that
+// crosses it fails as a full disk, reported at the day line that handed it
+// over (block n goes out as byte 175 n + 1 is added, in the line of day
+// ceil((175 n + 1) / 177)) or at the close; no SIGXFSZ ends the run.
+// Standard output is a pipe, which the limit does not touch.
+TEST(Hostile, FileSizeLimitsAtEveryBlock) {
+    std::vector<std::size_t> limits;
+    for (std::size_t block = 0; block <= 31; ++block) {
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{174}}) {
+            limits.push_back(175 * block + offset);
+        }
+    }
+    limits.insert(limits.end(), {5486, 5487, 5488, 1u << 20});
+    for (const std::size_t limit : limits) {
+        const std::string what = "--fsize=" + std::to_string(limit);
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        // The clock library writes a file of its own as it loads, which a
+        // limit of 0 stops; the file is empty then on any clock.
+        options.fixed_clock = limit != 0;
+        options.prefix = {"prlimit", what};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.signal, 0) << what;
+        const std::string file = process::read_file(dir.file("DAILY.DAT"));
+        if (limit >= month().size()) {
+            EXPECT_EQ(outcome.exit_code, 0) << what;
+            EXPECT_EQ(file, month()) << what;
+            continue;
+        }
+        const std::size_t failing_block = limit / 175 + 1;
+        const bool at_close = failing_block == 32;
+        const int day = at_close ? 31 : static_cast<int>((175 * failing_block + 1 + 176) / 177);
+        EXPECT_EQ(outcome.exit_code, 255) << what;
+        EXPECT_EQ(outcome.output, progress_lines(day) + report("Disk full", at_close ? "0060" : "0050")) << what;
+        EXPECT_EQ(file, month().substr(0, limit)) << what;
+    }
+}
+
+// A limit on descriptors with one free only, at every number from 3 up and
+// at the edges of the backend's table of open files (15, 16) and beyond:
+// DAILY.DAT takes that one, and the month is whole. The descriptors below it
+// are taken by /dev/null; the loader needs the free one a moment first. On
+// the real clock, as faketime keeps a descriptor of its own.
+TEST(Hostile, DescriptorLimitsWithOneFree) {
+    const std::string hold =
+        "import os, resource, sys\n"
+        "free = int(sys.argv[1])\n"
+        "os.closerange(3, 1 << 16)\n"
+        "null = os.open('/dev/null', os.O_RDONLY)\n"
+        "for fd in range(3, free):\n"
+        "    if fd != null: os.dup2(null, fd)\n"
+        "if null < free: os.set_inheritable(null, True)\n"
+        "else: os.close(null)\n"
+        "resource.setrlimit(resource.RLIMIT_NOFILE, (free + 1, free + 1))\n"
+        "os.execvp(sys.argv[2], sys.argv[2:])\n";
+    for (const int free : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 63, 255, 1023}) {
+        const std::string what = "descriptor " + std::to_string(free) + " alone free";
+        TempDir dir;
+        Options options;
+        options.directory = dir.path();
+        options.fixed_clock = false;
+        options.prefix = {"python3", "-c", hold, std::to_string(free)};
+        const process::Outcome outcome = process::run_gridgen(options);
+        EXPECT_EQ(outcome.exit_code, 0) << what;
+        EXPECT_EQ(outcome.output, progress_lines()) << what;
+        EXPECT_EQ(process::day_lines(process::read_file(dir.file("DAILY.DAT"))), 31) << what;
+    }
+}
+
 // DAILY.DAT that names something other than a regular file.
 TEST(Hostile, DailyDatThatIsNotAFile) {
     struct Case {
