@@ -148,6 +148,49 @@ case $case_name in
         check "month of gridgen $arguments" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$dir/DAILY.DAT")"
       fi
     done
+    # Blanks and tabs around /? in its one argument ask for help too.
+    for argument in "/? " " /?" $'\t/?\t'; do
+      dir=$work/blanks
+      rm -rf "$dir" && mkdir "$dir"
+      printf 'an old month\r\n' >"$dir/DAILY.DAT"
+      (cd "$dir" && "${command[@]}" "$argument" </dev/null >"$dir/out.txt" 2>/dev/null)
+      check "exit code of gridgen '$argument'" 0 "$?"
+      check "usage of gridgen '$argument'" "GRIDGEN 1.0.0:" "$(head -c 14 "$dir/out.txt")"
+      check "month untouched by '$argument'" "an old month" "$(tr -d '\r' <"$dir/DAILY.DAT")"
+    done
+    ;;
+  help_onto_daily_dat)
+    # Help whose standard output is DAILY.DAT, through cmd: nothing goes
+    # there and it ends with 255, the month kept; with only standard error
+    # DAILY.DAT the help is shown.
+    cp "$exe" "$work/gridgen.exe"
+    cp "$reference/month-12-34-56.78.dat" "$work/month.dat"
+    for redirection in '>> DAILY.DAT' '>> DAILY.DAT 2>&1' '2>> DAILY.DAT'; do
+      cp "$work/month.dat" "$work/DAILY.DAT"
+      (cd "$work" && timeout 60 "$wine_run" cmd /c "gridgen.exe /? $redirection" </dev/null >out.txt 2>err.txt)
+      code=$?
+      check "month with /? $redirection" "$(digest "$work/month.dat")" "$(digest "$work/DAILY.DAT")"
+      if [[ $redirection == '2>> DAILY.DAT' ]]; then
+        check "exit code with /? $redirection" 0 "$code"
+        check "usage with /? $redirection" "GRIDGEN 1.0.0:" "$(head -c 14 "$work/out.txt")"
+      else
+        check "exit code with /? $redirection" 255 "$code"
+        check "nothing shown with /? $redirection" "" "$(cat "$work/out.txt" "$work/err.txt")"
+      fi
+    done
+    ;;
+  tz_ignored)
+    # A TZ set in cmd changes nothing: the month is that of the system
+    # zone's reading.
+    cp "$exe" "$work/gridgen.exe"
+    set_frozen_clock 12:34:56.78
+    for zone in EST5EDT JST-9 UTC; do
+      rm -f "$work/DAILY.DAT"
+      (cd "$work" && timeout 60 env "${frozen_clock[@]}" "LD_PRELOAD=$faketime_library" "$wine_run" cmd /c \
+        "set TZ=$zone& gridgen.exe" </dev/null >out.txt 2>/dev/null)
+      check "exit code with TZ=$zone" 0 "$?"
+      check "month with TZ=$zone" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    done
     ;;
   second_run)
     # The first run holds DAILY.DAT open while it waits to write its first
