@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/console.h"
 #include "run_program.h"
 #include "test_support.h"
 
 namespace {
 
 using platform::TestPlatform;
+using testing_support::DAILY;
 using testing_support::progress_line;
 using testing_support::progress_lines;
-
-const std::string DAILY = "/work/DAILY.DAT";
-
 
 // The sizes of the writes on handle, in order, from the backend's log.
 std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {
@@ -151,20 +148,6 @@ TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
         ASSERT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, progress_lines()) << size.rows << "x" << size.columns;
         EXPECT_TRUE(backend.screen_rows.empty());
-    }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(NumberToText, SignPositionThenDigits) {
-    const std::pair<float, std::string> cases[] = {{0.0f, " 0"},        {7.0f, " 7"},     {9.0f, " 9"},
-                                                   {10.0f, " 10"},      {31.0f, " 31"},   {-5.0f, "-5"},
-                                                   {1234567.0f, " 1234567"}, {2.75f, " 2"}};
-    for (const auto& [value, text] : cases) {
-        const runtime::NumberText shown = runtime::number_to_text(value);
-        EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
 }
 

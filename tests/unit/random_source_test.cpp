@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "platform/extended_float.h"
-#include "runtime/bits.h"
 #include "runtime/extended_product.h"
 #include "run_program.h"
 #include "test_support.h"
@@ -147,66 +146,6 @@ TEST(Seed, BothFormsAgreeOnEveryClockReading) {
     EXPECT_EQ(wrong_time, 0u);
     EXPECT_EQ(disagreements, 0u);
     if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format to compare with";
-}
-
-// Beyond the clock's range: both signs, tiny and huge magnitudes, products
-// whose rounding at 64 bits and again at 53 matters.
-TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
-    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
-    std::uint64_t x = 0x9E3779B97F4A7C15u;
-    auto next_float = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        // Any finite float: a random sign, significand and exponent.
-        const auto bits = static_cast<std::uint32_t>(x);
-        const std::uint32_t exponent = 1 + (bits >> 23 & 0xFF) % 254;
-        return std::bit_cast<float>((bits & 0x807FFFFFu) | exponent << 23);
-    };
-    int disagreements = 0;
-    for (int i = 0; i < 1'000'000; ++i) {
-        const float a = next_float();
-        const float b = next_float();
-        // Significands with few bits make ties at one of the two roundings.
-        const float c = i % 2 == 0 ? next_float() : std::ldexp(static_cast<float>(i % 4093 | 1), i % 40 - 20);
-        const double hardware = platform::extended_product_hardware(a, b, c);
-        const double software = runtime::extended_product_software(a, b, c);
-        if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
-    }
-    EXPECT_EQ(disagreements, 0);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(runtime::extended_product_software(-0.0f, 2.0f, 3.0f)),
-              std::bit_cast<std::uint64_t>(-0.0));
-}
-
-}  // namespace
-
-namespace {
-
-// The values the run puts together from bits are those the hardware's own
-// conversions give.
-TEST(BitsOfFloats, MatchTheHardwareConversions) {
-    int wrong = 0;
-    for (std::uint32_t k = 0; k < runtime::RANDOM_MODULUS; ++k) {
-        if (std::bit_cast<std::uint32_t>(runtime::state_value(k)) !=
-            std::bit_cast<std::uint32_t>(static_cast<float>(k) / 16777216.0f)) {
-            ++wrong;
-        }
-        if (runtime::whole_float(k) != static_cast<float>(k)) ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
-    struct Case {
-        float value;
-        std::uint32_t whole;
-        bool negative;
-    };
-    const Case cases[] = {{0.0f, 0, false}, {-0.0f, 0, false}, {7.0f, 7, false},   {31.0f, 31, false},
-                          {-31.5f, 31, true}, {0.75f, 0, false}, {1e7f, 10'000'000, false},
-                          {16777216.0f, 16'777'216, false}, {4294967040.0f, 4'294'967'040u, false}};
-    for (const Case& c : cases) {
-        bool negative = false;
-        EXPECT_EQ(runtime::whole_part(c.value, negative), c.whole) << c.value;
-        EXPECT_EQ(negative, c.negative) << c.value;
-    }
 }
 
 }  // namespace

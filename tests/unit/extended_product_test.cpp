@@ -1,0 +1,44 @@
+// The seed's product with a 64-bit significand: worked out in software, as
+// the hardware's extended format gives it.
+#include "runtime/extended_product.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/extended_float.h"
+
+namespace {
+
+// Beyond the clock's range: both signs, tiny and huge magnitudes, products
+// whose rounding at 64 bits and again at 53 matters.
+TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
+    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    auto next_float = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        // Any finite float: a random sign, significand and exponent.
+        const auto bits = static_cast<std::uint32_t>(x);
+        const std::uint32_t exponent = 1 + (bits >> 23 & 0xFF) % 254;
+        return std::bit_cast<float>((bits & 0x807FFFFFu) | exponent << 23);
+    };
+    int disagreements = 0;
+    for (int i = 0; i < 1'000'000; ++i) {
+        const float a = next_float();
+        const float b = next_float();
+        // Significands with few bits make ties at one of the two roundings.
+        const float c = i % 2 == 0 ? next_float() : std::ldexp(static_cast<float>(i % 4093 | 1), i % 40 - 20);
+        const double hardware = platform::extended_product_hardware(a, b, c);
+        const double software = runtime::extended_product_software(a, b, c);
+        if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(runtime::extended_product_software(-0.0f, 2.0f, 3.0f)),
+              std::bit_cast<std::uint64_t>(-0.0));
+}
+
+}  // namespace
