@@ -342,18 +342,21 @@ public:
     }
 
     // Straight into video memory in a text mode, through the BIOS in a
-    // graphics mode; the cursor ends after the text.
+    // graphics mode; the cursor ends after the text (in a text mode, as the
+    // backend records it: the BIOS's cursor follows with the next move).
     DosResult screen_write(Text text) override {
         record_video();
         if (text_mode()) {
             const uint16_t segment = video_.mode == 7 ? 0xB000 : 0xB800;
             const uint16_t start = dos::far_read16(BIOS_DATA, 0x4E);
-            int column = column_;
-            for (size_t i = 0; i < text.size && column < video_.columns; ++i, ++column) {
-                const auto cell = static_cast<uint16_t>(start + (row_ * video_.columns + column) * 2);
-                dos::far_write8(segment, cell, static_cast<uint8_t>(text.data[i]));
-            }
-            return screen_set_cursor(row_, column);
+            const size_t room = column_ < video_.columns ? static_cast<size_t>(video_.columns - column_) : 0;
+            const size_t count = text.size < room ? text.size : room;
+            const auto cell = static_cast<uint16_t>(start + (row_ * video_.columns + column_) * 2);
+            dos::far_write_cells(segment, cell, text.data, count);
+            // The line's end puts the cursor at once where the next line
+            // starts: only the backend's own record moves here.
+            column_ += static_cast<int>(count);
+            return {};
         }
         for (size_t i = 0; i < text.size; ++i) {
             Registers r = dos::registers(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(text.data[i])));

@@ -66,6 +66,18 @@ inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
                  : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value) : "memory");
 }
 
+// The characters of count text cells from offset on in segment, one byte in
+// two: the attribute bytes between them stay as they are.
+inline void far_write_cells(uint16_t segment, uint16_t offset, const char* text, size_t count) {
+    if (count == 0) return;
+    uint32_t from = offset_of(text);
+    uint32_t to = offset;
+    uint32_t left = static_cast<uint32_t>(count);
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n"
+                 "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
+                 : "+S"(from), "+D"(to), "+c"(left) : "r"(segment) : "memory");
+}
+
 }  // namespace dos
 
 extern "C" {
