@@ -32,8 +32,20 @@ public:
         }
         terminal::output_buffer()[used_++] = c;
     }
-    void put(const char* text, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) put(text[i]);
+    // As put of each byte, a run at a time.
+    void put(const char* text, std::size_t count) override {
+        while (count > 0) {
+            if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
+                note(flush());
+                if (used_ == terminal::OUTPUT_BUFFER_SIZE) used_ = 0;  // none of it taken
+            }
+            const std::size_t room = terminal::OUTPUT_BUFFER_SIZE - used_;
+            const std::size_t part = count < room ? count : room;
+            std::memcpy(terminal::output_buffer() + used_, text, part);
+            used_ += part;
+            text += part;
+            count -= part;
+        }
     }
     // Sends what is collected; the answer covers every part sent since the
     // last call.

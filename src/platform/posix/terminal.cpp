@@ -13,13 +13,30 @@ namespace platform::terminal {
 
 namespace {
 
-// Room for the description as read and for the output buffer: taken from
-// the system only by a run on a terminal, so that the program's own data
-// stay within what every run touches.
+constexpr size_t SEQUENCE_CAPACITY = 256;
+
+// A sequence worked out for its parameters, padding left out: a run moves
+// the cursor to the same few places over and over, and each is worked out
+// from the description once.
+struct WorkedSequence {
+    const char* format;  // nullptr: the slot is free
+    int p1;
+    int p2;
+    size_t length;
+    char text[SEQUENCE_CAPACITY];
+};
+// The two places of every day, and the moves of a scroll between them.
+constexpr size_t WORKED_SLOTS = 4;
+
+// Room for the description as read, for the output buffer and for the
+// sequences worked out: taken from the system only by a run on a terminal,
+// so that the program's own data stay within what every run touches.
 constexpr size_t ENTRY_CAPACITY = 32768;
 struct Storage {
     unsigned char entry[ENTRY_CAPACITY];
     char output[OUTPUT_BUFFER_SIZE];
+    WorkedSequence worked[WORKED_SLOTS];
+    size_t next_slot;
 };
 Storage* storage = nullptr;
 
@@ -31,25 +48,57 @@ const char* scroll_forward = nullptr;
 constexpr int CURSOR_PARAMETERS = 2;
 constexpr int REGION_PARAMETERS = 2;
 
-// The sequence as it is, less any padding ("$<5>", "$<3*/>"): terminals
-// that need padding are long gone, and a description that asks for a lot of
-// it would stall the program or flood the terminal.
+// Every sequence goes as it is, less any padding ("$<5>", "$<3*/>"):
+// terminals that need padding are long gone, and a description that asks
+// for a lot of it would stall the program or flood the terminal.
 void put(Output& out, const char* sequence) {
     if (sequence == nullptr) return;
+    const char* run = sequence;
     for (const char* c = sequence; *c != '\0'; ++c) {
+        if (const char* end = padding_end(c)) {
+            out.put(run, static_cast<size_t>(c - run));
+            c = end;
+            run = end + 1;
+        }
+    }
+    out.put(run, std::strlen(run));
+}
+
+// A sequence worked out from a format (at most SEQUENCE_CAPACITY - 1
+// bytes), less any padding, into out; its length.
+size_t without_padding(const char* sequence, char (&out)[SEQUENCE_CAPACITY]) {
+    size_t length = 0;
+    for (const char* c = sequence; *c != '\0' && length + 1 < SEQUENCE_CAPACITY; ++c) {
         if (const char* end = padding_end(c)) {
             c = end;
             continue;
         }
-        out.put(*c);
+        out[length++] = *c;
     }
+    out[length] = '\0';
+    return length;
 }
 
-constexpr size_t SEQUENCE_CAPACITY = 256;
+// format worked out for p1 and p2, from the slots when it was worked out
+// before; nullptr when it does not fit.
+const WorkedSequence* worked_out(const char* format, int p1, int p2) {
+    for (const WorkedSequence& slot : storage->worked) {
+        if (slot.format == format && slot.p1 == p1 && slot.p2 == p2) return &slot;
+    }
+    char sequence[SEQUENCE_CAPACITY];
+    if (!format_sequence(format, p1, p2, sequence, sizeof sequence)) return nullptr;
+    WorkedSequence& slot = storage->worked[storage->next_slot];
+    storage->next_slot = (storage->next_slot + 1) % WORKED_SLOTS;
+    slot.format = format;
+    slot.p1 = p1;
+    slot.p2 = p2;
+    slot.length = without_padding(sequence, slot.text);
+    return &slot;
+}
 
 void put_format(Output& out, const char* format, int p1, int p2) {
-    char sequence[SEQUENCE_CAPACITY];
-    if (format != nullptr && format_sequence(format, p1, p2, sequence, sizeof sequence)) put(out, sequence);
+    if (format == nullptr || storage == nullptr) return;
+    if (const WorkedSequence* sequence = worked_out(format, p1, p2)) out.put(sequence->text, sequence->length);
 }
 
 // What the cursor address sends for a place, padding left out, in out; false
@@ -59,16 +108,7 @@ bool cursor_text(int row, int column, char (&out)[SEQUENCE_CAPACITY]) {
     if (cursor_format == nullptr || !format_sequence(cursor_format, row, column, sequence, sizeof sequence)) {
         return false;
     }
-    size_t length = 0;
-    for (const char* c = sequence; *c != '\0'; ++c) {
-        if (const char* end = padding_end(c)) {
-            c = end;
-            continue;
-        }
-        out[length++] = *c;
-    }
-    out[length] = '\0';
-    return length > 0;
+    return without_padding(sequence, out) > 0;
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 
 namespace platform::terminal {
 
-// Where the control sequences go, one byte at a time.
+// Where the control sequences go.
 class Output {
 public:
     virtual void put(char c) = 0;
+    virtual void put(const char* text, size_t count) = 0;
 
 protected:
     ~Output() = default;
