@@ -9,6 +9,7 @@
 #   guides_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 cd "$source_dir"
 failures=0
 fail() {
@@ -51,7 +52,7 @@ while IFS= read -r text; do
   esac
   grep -qF -- "$text" "$reference" || fail "the reference does not name \"$text\""
 done <<<"$messages"$'\n'"$texts"
-grep -qF "Disk full in module GRIDGEN  at address 0001:0050" "$reference" || fail "the reference has no whole report"
+grep -qF "$(report_line "Disk full" 0050)" "$reference" || fail "the reference has no whole report"
 for site in $(sed -n 's/^ *[a-z_]* = 0x\([0-9A-F]*\),$/\1/p' src/runtime/program.h); do
   [[ $site == 0000 ]] && continue
   grep -qF "0001:$site" "$reference" || fail "the reference does not name the call site 0001:$site"

@@ -519,7 +519,8 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
 // write-only (0>/dev/tty) gives no key, so a failure does not prompt.
 TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
     const std::string hidden = without_proc();
-    const std::string no_write = "\r\r\nPath/File access error in module GRIDGEN  at address 0001:0040\r\r\n";
+    const std::string no_write =
+        "\r\r\n" + testing_support::report_line("Path/File access error", "0040") + "\r\r\n";
     std::vector<std::string> no_prompt = report_and_prompt();
     no_prompt[3] = "";
     struct Case {
