@@ -90,7 +90,7 @@ if(GRIDGEN_TESTS)
   # The time limits are about five times a group's time on a busy machine of
   # two processors; DOSBox-X starts a session for each run.
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
-                CriticalErrorTest DeepFolderTest HelpTest)
+                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ${group})
     set_tests_properties(dos_${group} PROPERTIES TIMEOUT 120)

@@ -872,6 +872,62 @@ class FloppyTest(unittest.TestCase):
 
 
 
+class SameFileAndFullRootTest(unittest.TestCase):
+    """What DOS cannot refuse or answers its own way, on both emulators: the
+    output redirected into DAILY.DAT itself, the run (>>) and help (>> and
+    >) alike, which mix into the file; and a floppy whose root directory has
+    no free entry (112 files on a 360 KB floppy), where the create of
+    DAILY.DAT fails. MS-DOS answers that create with error 5 and extended
+    error 52h, "Too many files"; DOSBox 0.74 and DOSBox-X both answer with
+    error 2, "File not found"."""
+
+    OLD = b"an old month\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="gridgen-root-")
+        floppy = Floppy(os.path.join(cls.root, "ROOT.IMG"))
+        names = []
+        for i in range(112):
+            name = os.path.join(cls.root, f"F{i:03}.TXT")
+            with open(name, "wb") as f:
+                f.write(b"x")
+            names.append(name)
+        subprocess.run(["mcopy", "-i", floppy.path] + names + ["::"], check=True, env=Floppy.ENV)
+        cls.floppy = floppy
+        with open(floppy.path, "rb") as f:
+            image = f.read()
+        batch = [["imgmount a ROOT.IMG -t floppy > NUL", "a:", "C:\\GRIDGEN.COM > C:\\ROOT.OUT"]
+                 + exit_code_lines("C:\\ROOT.COD") + ["c:", "imgmount -u a > NUL"],
+                 ["mkdir RUN", "cd RUN", "C:\\GRIDGEN.COM >> DAILY.DAT"] + exit_code_lines("C:\\RUN.COD") + ["cd \\"],
+                 ["mkdir HELP", "cd HELP", "copy C:\\OLD.DAT DAILY.DAT > NUL", "C:\\GRIDGEN.COM /? >> DAILY.DAT"]
+                 + exit_code_lines("C:\\HELP.COD") + ["cd \\"]]
+        cls.session = Session(batch, files={"ROOT.IMG": image, "OLD.DAT": cls.OLD})
+        shutil.copy(cls.session.path("ROOT.IMG"), floppy.path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def test_full_root_directory_refuses_the_create(self):
+        self.assertEqual(self.session.exit_code("ROOT.COD"), "255")
+        self.assertEqual(self.session.text("ROOT.OUT"),
+                         "\r\nFile not found in module GRIDGEN  at address 0001:0020\r\n")
+        self.assertNotIn("DAILY.DAT", self.floppy.names())
+
+    def test_run_appended_into_daily_dat_mixes_into_the_month(self):
+        self.assertEqual(self.session.exit_code("RUN.COD"), "0")
+        mixed = self.session.read(os.path.join("RUN", "DAILY.DAT"))
+        self.assertIsNotNone(month_lines_problem(mixed))
+        self.assertIn(b"Generating letters for Day", mixed)
+
+    def test_help_appended_into_daily_dat_lands_there(self):
+        self.assertEqual(self.session.exit_code("HELP.COD"), "0")
+        text = self.session.read(os.path.join("HELP", "DAILY.DAT"))
+        self.assertTrue(text.startswith(self.OLD + b"GRIDGEN 1.0.0:"), text)
+
+
 class PipeTest(unittest.TestCase):
     """DOSBox-X only (DOSBox's shell has no pipes): standard output into
     READER.COM, which gets the NO87= echo and the progress lines."""
