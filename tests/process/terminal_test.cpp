@@ -297,6 +297,23 @@ TEST(TerminalError, KeysTypedBeforeThePromptDoNotEndIt) {
     EXPECT_EQ(pane.wait(), 255);
 }
 
+// Keys typed during the pause before the prompt are thrown away and not
+// shown: the terminal has the prompt's settings from the pause on. The clock
+// library runs the program's clock at a tenth of the real one, so that the
+// pause lasts two seconds.
+TEST(TerminalError, KeysTypedDuringThePauseAreNotShown) {
+    Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", false, {"FAKETIME=@2026-03-01 12:34:56 x0.1"});
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    pane.send_keys("a b c");
+    ASSERT_TRUE(pane.single_key_settings());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(pane.screen(), report_and_prompt()) << "a key typed during the pause was shown";
+    EXPECT_FALSE(pane.ended()) << "a key typed during the pause ended the wait";
+    pane.send_keys("z");
+    EXPECT_EQ(pane.wait(), 255);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
 // Ctrl-Z stops the waiting program as any shell job, with the user's
 // terminal settings back while it is stopped.
 TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
@@ -323,6 +340,9 @@ TEST(TerminalError, ContinuedPromptTakesASingleKey) {
         Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
         ASSERT_TRUE(pane.shows("Hit any key to return to system")) << c.stop;
         ASSERT_TRUE(pane.single_key_settings()) << c.stop;
+        // Past the pause, whose end throws away what was typed: the stop
+        // comes during the wait for the key.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (c.key) {
             pane.send_keys(c.stop);
         } else {
@@ -568,16 +588,43 @@ TEST(TerminalHostile, DescriptorLimitsNeverCostTheMonth) {
     }
 }
 
-// SIGTERM or SIGHUP at the key prompt ends the wait: the terminal is put
-// back, and the program ends by that signal.
-TEST(TerminalHostile, StopSignalAtThePrompt) {
-    for (const char* name : {"TERM", "HUP"}) {
-        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY);
-        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        pane.signal_program(name);
-        EXPECT_EQ(pane.wait(), 128 + (std::string(name) == "TERM" ? SIGTERM : SIGHUP)) << name;
-        EXPECT_TRUE(pane.terminal_settings_kept()) << name;
+// Signals at the key prompt, in its pause and in the wait for the key.
+// SIGTERM and SIGHUP end the prompt by that signal; so does any other
+// signal whose default ends a program; either way the terminal's settings
+// are put back first. Ctrl-C and Ctrl-\ sent as signals, a reader gone, a
+// resized window and a child's end change nothing: a key then ends the
+// prompt. In the pause the clock library runs the program's clock at a
+// tenth of the real one, so that the pause lasts two seconds.
+TEST(TerminalHostile, EverySignalAtThePrompt) {
+    struct Case {
+        const char* name;
+        int number;
+        bool ends;
+    };
+    const Case cases[] = {{"TERM", SIGTERM, true},   {"HUP", SIGHUP, true},    {"USR1", SIGUSR1, true},
+                          {"ALRM", SIGALRM, true},   {"SEGV", SIGSEGV, true},  {"INT", SIGINT, false},
+                          {"QUIT", SIGQUIT, false},  {"PIPE", SIGPIPE, false}, {"WINCH", SIGWINCH, false},
+                          {"CHLD", SIGCHLD, false}};
+    for (const bool in_pause : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(in_pause ? "pause, " : "wait, ") + c.name;
+            std::vector<std::string> slow_clock;
+            if (in_pause) slow_clock.push_back("FAKETIME=@2026-03-01 12:34:56 x0.1");
+            Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", false, slow_clock);
+            ASSERT_TRUE(pane.shows("Hit any key to return to system")) << what;
+            if (!in_pause) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            pane.signal_program(c.name);
+            if (c.ends) {
+                EXPECT_EQ(pane.wait(), 128 + c.number) << what;
+                EXPECT_TRUE(pane.terminal_settings_kept()) << what;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(in_pause ? 2500 : 300));
+            EXPECT_FALSE(pane.ended()) << what;
+            pane.send_keys("x");
+            EXPECT_EQ(pane.wait(), 255) << what;
+            EXPECT_TRUE(pane.terminal_settings_kept()) << what;
+        }
     }
 }
 

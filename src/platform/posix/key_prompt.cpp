@@ -1,5 +1,6 @@
-// The key prompt: the terminal in single-key mode for the wait, given back
-// to the user across Ctrl-Z and taken again when the program is continued.
+// The key prompt: the terminal in single-key mode without echo from the
+// pause before the wait on, given back to the user across Ctrl-Z and taken
+// again when the program is continued.
 #include "platform/posix/key_prompt.h"
 
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/posix/stop_signals.h"
 
@@ -69,12 +71,50 @@ void read_one_key() {
     }
 }
 
-}  // namespace
+// Whether the prompt has the terminal, and the actions its handlers
+// replaced.
+bool taken = false;
+struct sigaction previous_suspend {};
+struct sigaction previous_continue {};
 
-void flush_keyboard() { tcflush(STDIN_FILENO, TCIFLUSH); }
+// The signals whose default action ends the program and which the run
+// neither holds off nor takes as a stop request: sent while the prompt has
+// the terminal, each puts the user's settings back first, then ends the
+// program as it would have.
+constexpr int FATAL_SIGNALS[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU,
+                                 SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGILL, SIGSEGV,
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
+};
+constexpr std::size_t FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
+struct sigaction previous_fatal[FATAL_COUNT] = {};
 
-void wait_for_key_without_echo() {
-    if (tcgetattr(STDIN_FILENO, &key_saved) != 0) return;
+void on_fatal_signal(int number) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
+    raise_by_default(number);
+}
+
+void take_fatal_signals() {
+    struct sigaction fatal {};
+    fatal.sa_handler = on_fatal_signal;
+    sigfillset(&fatal.sa_mask);
+    for (std::size_t i = 0; i < FATAL_COUNT; ++i) {
+        sigaction(FATAL_SIGNALS[i], &fatal, &previous_fatal[i]);
+        // One ignored when the program started stays ignored.
+        if (previous_fatal[i].sa_handler == SIG_IGN) sigaction(FATAL_SIGNALS[i], &previous_fatal[i], nullptr);
+    }
+}
+
+void give_back_fatal_signals() {
+    for (std::size_t i = 0; i < FATAL_COUNT; ++i) sigaction(FATAL_SIGNALS[i], &previous_fatal[i], nullptr);
+}
+
+// The prompt's settings, a single key without echo, from the pause before
+// the prompt on: a key typed then is thrown away by the flush, and is not
+// shown either.
+void take_terminal() {
+    if (taken || tcgetattr(STDIN_FILENO, &key_saved) != 0) return;
     key_raw = key_saved;
     // One byte, no echo. Ctrl-C and Ctrl-\ arrive as keys; Ctrl-Z still
     // stops the program as in any other shell job.
@@ -83,23 +123,40 @@ void wait_for_key_without_echo() {
     key_raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     key_raw.c_cc[VMIN] = 1;
     key_raw.c_cc[VTIME] = 0;
-    struct sigaction previous {};
-    sigaction(SIGTSTP, nullptr, &previous);
+    sigaction(SIGTSTP, nullptr, &previous_suspend);
     install_suspend_handler();
     struct sigaction continued {};
     continued.sa_handler = on_continue;
     sigemptyset(&continued.sa_mask);
     continued.sa_flags = SA_RESTART;
-    struct sigaction previous_continue {};
     sigaction(SIGCONT, &continued, &previous_continue);
+    take_fatal_signals();
     tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
-    read_one_key();
+    taken = true;
+}
+
+void give_back_terminal() {
+    if (!taken) return;
     sigaction(SIGCONT, &previous_continue, nullptr);
     tcsetattr(STDIN_FILENO, TCSANOW, &key_saved);
-    sigaction(SIGTSTP, &previous, nullptr);
+    give_back_fatal_signals();
+    sigaction(SIGTSTP, &previous_suspend, nullptr);
+    taken = false;
+}
+
+}  // namespace
+
+void flush_keyboard() { tcflush(STDIN_FILENO, TCIFLUSH); }
+
+void wait_for_key_without_echo() {
+    take_terminal();
+    if (!taken) return;
+    read_one_key();
+    give_back_terminal();
 }
 
 void pause_before_prompt() {
+    take_terminal();
     timespec pause{0, 200'000'000};
     while (stop_signal == 0 && nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
