@@ -96,7 +96,7 @@ if(GRIDGEN_TESTS)
     set_tests_properties(dos_${group} PROPERTIES TIMEOUT 120)
   endforeach()
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
-                CriticalErrorTest DeepFolderTest HelpTest FloppyTest PipeTest)
+                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest FloppyTest PipeTest)
     add_test(NAME dosbox_x_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
     set_tests_properties(dosbox_x_${group} PROPERTIES TIMEOUT 300)
