@@ -375,8 +375,9 @@ std::string plain_lines() { return progress_lines(31, "\r\r\n"); }
 // Descriptions whose cursor address or scroll region is not a numeric
 // format, or whose cursor address cannot place the cursor at row 4, column
 // 4 and in the far corner (too long, empty, padding alone, a parameter left
-// out), compiled into a TERMINFO of their own, and a terminal with no size
-// of its own and an unbelievable LINES: plain lines, no control sequence.
+// out), compiled into a TERMINFO of their own, one without a clear to the
+// end of a line, and a terminal with no size of its own and an unbelievable
+// LINES: plain lines, no control sequence.
 TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string compile =
         "cat > bad.src <<'EOF'\n"
@@ -392,6 +393,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "home-cup|cursor address without parameters, cup=\\E[H, use=screen,\n"
         "row-cup|cursor address without the column, cup=\\E[%i%p1%dH, use=screen,\n"
         "column-cup|cursor address without the row, cup=\\E[%i%p2%dG, use=screen,\n"
+        "no-el|no clear to the end of a line, el@, use=screen,\n"
         "EOF\n"
         "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\"";
     struct Case {
@@ -410,6 +412,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"home-cup", compile},
                           {"row-cup", compile},
                           {"column-cup", compile},
+                          {"no-el", compile},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
@@ -428,7 +431,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
 TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
     const std::string folders =
         "infocmp -1 screen | grep -v 'cup=' > nocup.src && mkdir -p own home/.terminfo && "
-        "tic -o \"$PWD/own\" nocup.src && tic -o \"$PWD/home/.terminfo\" nocup.src && export TERM=screen && ";
+        "tic -o \"$PWD/own\" nocup.src && tic -o \"$PWD/home/.terminfo\" nocup.src && export TERM=screen && "
+        "system=$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1) && ";
     const char* const settings[] = {
         "export TERMINFO_DIRS=/no/such/folder:/nor/this",
         "export TERMINFO_DIRS=\"$PWD/own\"",
@@ -436,6 +440,12 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "export TERMINFO_DIRS=\"/no/such/folder::$PWD/own\"",
         "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
         "export TERMINFO=/no/such/folder HOME=/no/such/home",
+        // A damaged description first in the search, which the library
+        // passes over: cut short, empty, noise, a folder in its place.
+        "mkdir -p bad/s && head -c 100 \"$system\" > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        "mkdir -p bad/s && : > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        "mkdir -p bad/s && head -c 4000 /dev/urandom > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        "mkdir -p bad/s/screen && export TERMINFO=\"$PWD/bad\"",
     };
     int drawn = 0;
     for (const std::string setting : settings) {
@@ -451,7 +461,7 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         }
     }
     EXPECT_GT(drawn, 0);
-    EXPECT_LT(drawn, 6);
+    EXPECT_LT(drawn, static_cast<int>(std::size(settings)));
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
