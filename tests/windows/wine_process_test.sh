@@ -203,15 +203,14 @@ case $case_name in
     first=$!
     # Wine's server holds the open file. The create's own handle is closed
     # again at once: the file is held for good once it stays open.
+    # One find over every process's descriptors, not a readlink each: on a
+    # busy machine with thousands of descriptors a fork apiece took minutes.
     held_open() {
-      local fd
-      for fd in /proc/[0-9]*/fd/*; do
-        [[ $(readlink "$fd" 2>/dev/null) == "$work/DAILY.DAT" ]] && return 0
-      done
-      return 1
+      [[ -n $(find /proc/[0-9]*/fd -maxdepth 1 -lname "$work/DAILY.DAT" -print -quit 2>/dev/null) ]]
     }
     blocked=""
-    for ((i = 0; i < 300; i++)); do
+    deadline=$((SECONDS + 120))
+    while ((SECONDS < deadline)); do
       if held_open; then
         sleep 0.5
         held_open && blocked=yes && break
