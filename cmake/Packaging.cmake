@@ -1,5 +1,5 @@
 # Installing gridgen, and its packages: a Debian package of the host build,
-# a ZIP of the Windows build, a ZIP of the DOS build. Each package is the
+# a ZIP of the Windows build, a ZIP of the DOS build, a ZIP of the page. Each package is the
 # same, byte for byte, from the same commit: every time stamp in it is the
 # commit's (PackageTime.cmake).
 
@@ -45,6 +45,15 @@ if(GRIDGEN_DOS)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME gridgen)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+elseif(EMSCRIPTEN)
+  # The page and a short guide in one folder: unpacked anywhere, the page
+  # opens from there with a double click.
+  gridgen_text_file(packaging/web/README.txt README.txt)
+  gridgen_text_file(LICENSE LICENSE.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/site/index.html DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "gridgen-${PROJECT_VERSION}-web")
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Everything side by side in one folder, as Windows users unpack it; text
   # files that open with a double click. The guide is the one for Windows
