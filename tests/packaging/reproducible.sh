@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every artifact built twice from the commit that is checked out, and
 # compared byte for byte: gridgen, its Debian package, gridgen.exe and its
-# ZIP, GRIDGEN.COM and its ZIP. Each build is a clone of its own, in folders
-# of different names and depths, made one after the other with the second
-# on a clock more than a year ahead, in another time zone, locale and umask.
+# ZIP, GRIDGEN.COM and its ZIP, the page and its ZIP. Each build is a clone
+# of its own, in folders of different names and depths, made one after the
+# other with the second on a clock more than a year ahead, in another time
+# zone, locale and umask.
 # SOURCE_DATE_EPOCH is unset, so the packages must take their times from the
 # commit; they are checked for that too.
 #   tests/packaging/reproducible.sh [SOURCE_DIR]
@@ -15,6 +16,7 @@ artifacts=(
   build/release/gridgen "build/release/gridgen_${version}_${architecture}.deb"
   build/windows/gridgen.exe "build/windows/gridgen-${version}-windows-x64.zip"
   build/dos/GRIDGEN.COM build/dos/gridgen.zip
+  build/browser/site/index.html "build/browser/gridgen-${version}-web.zip"
 )
 
 scratch=$(mktemp -d)
@@ -32,7 +34,7 @@ build() {  # build FOLDER
   git clone -q --no-hardlinks "$source_dir" "$1"
   date +%Y >"$1.year"
   local preset package
-  for preset in release:deb windows:zip dos:dos; do
+  for preset in release:deb windows:zip dos:dos browser:web; do
     package=${preset#*:} preset=${preset%%:*}
     (cd "$1" && cmake --preset "$preset" -DGRIDGEN_TESTS=OFF && cmake --build --preset "$preset" &&
        cpack --preset "$package") >>"$1.log" 2>&1 ||
@@ -71,7 +73,7 @@ times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ pri
 ar_times=$(TZ=UTC LC_ALL=C ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)
 [[ $ar_times == "$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%b %e %H:%M %Y' | awk '{ print $1, $2, $3, $4 }')" ]] ||
   fail "the package's members are not stamped with the commit's time: $ar_times"
-for zip in "$first/${artifacts[3]}" "$first/${artifacts[5]}"; do
+for zip in "$first/${artifacts[3]}" "$first/${artifacts[5]}" "$first/${artifacts[7]}"; do
   times=$(unzip -Z -T "$zip" | awk '/^[-d]/ { print $7 }' | sort -u)
   [[ $times == "$(date -u -d "@$((epoch - epoch % 2))" '+%Y%m%d.%H%M%S')" ]] ||
     fail "$(basename "$zip") is not stamped with the commit's time: $times"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The same month from every build: runs the gridgen of each build folder
-# (build/*/gridgen, build/*/gridgen.exe) at every clock reading of
-# tests/reference/months.tsv and compares the SHA-256 of its DAILY.DAT with
-# the table's. Builds nothing: a build folder without a program is passed
-# over. x86-64 Linux programs run as they are, arm64 ones under qemu-user,
-# Windows ones under Wine; faketime fixes the clock of each.
+# (build/*/gridgen, build/*/gridgen.exe, the page build/*/site/index.html) at
+# every clock reading of tests/reference/months.tsv and compares the SHA-256
+# of its DAILY.DAT with the table's. Builds nothing: a build folder without a
+# program is passed over. x86-64 Linux programs run as they are, arm64 ones
+# under qemu-user, Windows ones under Wine; faketime fixes the clock of each.
+# The page runs in headless Chromium with its clock frozen at each reading.
 #   tests/packaging/same_month.sh [BUILD_DIR...]
 set -uo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -49,6 +50,22 @@ builds=("$@")
 failures=0
 checked=0
 for build in "${builds[@]}"; do
+  if [[ -f $build/site/index.html ]]; then
+    site=$(realpath "$build/site")
+    timeout 600 node "$source_dir/tests/browser/months.js" "$site" $(cut -f1 "$table") >"$work/page.tsv"
+    code=$?
+    wrong=0
+    while IFS=$'\t' read -r reading expected actual; do
+      if [[ $actual != "$expected" ]]; then
+        echo "FAILED: $site/index.html at $reading: month ${actual:-missing}"
+        wrong=$((wrong + 1))
+      fi
+    done < <(LC_ALL=C join -t $'\t' -a 1 "$table" "$work/page.tsv")
+    [[ $code -eq 0 ]] || { echo "FAILED: the page's runs ended with $code"; wrong=$((wrong + 1)); }
+    echo "$site/index.html (page): $(($(wc -l <"$table") - wrong)) of $(wc -l <"$table") readings give the month of the table"
+    failures=$((failures + wrong))
+    checked=$((checked + 1))
+  fi
   for program in "$build"/gridgen "$build"/gridgen.exe; do
     [[ -f $program ]] || continue
     program=$(realpath "$program")
