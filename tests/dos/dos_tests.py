@@ -913,14 +913,14 @@ class SameFileAndFullRootTest(unittest.TestCase):
     def test_full_root_directory_refuses_the_create(self):
         self.assertEqual(self.session.exit_code("ROOT.COD"), "255")
         self.assertEqual(self.session.text("ROOT.OUT"),
-                         "\r\nFile not found in module GRIDGEN  at address 0001:0020\r\n")
+                         report("File not found", "0020"))
         self.assertNotIn("DAILY.DAT", self.floppy.names())
 
     def test_run_appended_into_daily_dat_mixes_into_the_month(self):
         self.assertEqual(self.session.exit_code("RUN.COD"), "0")
         mixed = self.session.read(os.path.join("RUN", "DAILY.DAT"))
         self.assertIsNotNone(month_lines_problem(mixed))
-        self.assertIn(b"Generating letters for Day", mixed)
+        self.assertIn(progress_line("").rstrip().encode("ascii"), mixed)
 
     def test_help_appended_into_daily_dat_lands_there(self):
         self.assertEqual(self.session.exit_code("HELP.COD"), "0")
