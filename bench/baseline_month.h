@@ -4,10 +4,10 @@
    wants long double with a 64-bit significand. */
 #include <stdint.h>
 
-static const char DICE[25][6] = {
-    "PRIYRR", "NUWTOO", "CEIITL", "AEAEEE", "AEMGEU", "FSRYIP", "AASRFI", "IIIETT", "ARISFY",
-    "HODRNL", "HORDLN", "HOTDND", "WVORRG", "AENGMN", "ISCTEP", "ETPLIC", "EEEEMA", "SESUNS",
-    "OOOTUT", "AAAFSR", "HHLRDO", "NNENDA", "NTCSEC", "JKBXZQ", "TTTOEM"};
+static const char DICE[25][6] = {"PRIYRR", "NUWTOO", "CEIITL", "AEAEEE", "AEMGEU", "FSRYIP", "AASRFI",
+                                 "IIIETT", "ARISFY", "HODRNL", "HORDLN", "HOTDND", "WVORRG", "AENGMN",
+                                 "ISCTEP", "ETPLIC", "EEEEMA", "SESUNS", "OOOTUT", "AAAFSR", "HHLRDO",
+                                 "NNENDA", "NTCSEC", "JKBXZQ", "TTTOEM"};
 
 /* The 24-bit state kept in the upper 24 bits of a 32-bit word: the product
    then wraps where the modulus would cut it, and no mask is needed. */

@@ -33,7 +33,9 @@ static uint32_t bios_video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, u
 static uint8_t bios_byte(uint16_t offset) {
     uint8_t value;
     __asm__ volatile("movw $0x40, %%ax\n\tmovw %%ax, %%gs\n\tmovb %%gs:(%k1), %0"
-                     : "=q"(value) : "r"((uint32_t)offset) : "ax", "memory");
+                     : "=q"(value)
+                     : "r"((uint32_t)offset)
+                     : "ax", "memory");
     return value;
 }
 
@@ -93,9 +95,12 @@ void dos_main(void) {
         *p++ = (char)('0' + day % 10);
         if (console) {
             uint32_t from = offset(progress), to = cell, count = (uint32_t)(p - progress);
-            __asm__ volatile("pushw %%es\n\tmovw %w3, %%es\n"
-                             "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
-                             : "+S"(from), "+D"(to), "+c"(count) : "r"(video) : "memory");
+            __asm__ volatile(
+                "pushw %%es\n\tmovw %w3, %%es\n"
+                "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
+                : "+S"(from), "+D"(to), "+c"(count)
+                : "r"(video)
+                : "memory");
             bios_video(0x0200, cursor_page, 0, 0x0400, 0);
         } else {
             *p++ = '\r';

@@ -19,8 +19,8 @@ constexpr uint32_t index_of(uint32_t shifted, uint32_t n) {
     return static_cast<uint32_t>(static_cast<uint64_t>(shifted) * n >> 32);
 }
 
-static_assert(shifted_step(runtime::RANDOM_INITIAL_STATE << 8) ==
-              runtime::next_state(runtime::RANDOM_INITIAL_STATE) << 8);
+static_assert(shifted_step(runtime::RANDOM_INITIAL_STATE << 8) == runtime::next_state(runtime::RANDOM_INITIAL_STATE)
+                                                                      << 8);
 static_assert(index_of(0xFFFFFFu << 8, DIE_COUNT) == DIE_COUNT - 1);
 
 }  // namespace

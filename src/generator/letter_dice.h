@@ -22,9 +22,7 @@ struct UsedDiceFlags {
     uint32_t used[GRIDS_PER_DAY] = {};
 };
 
-inline bool die_used(const UsedDiceFlags& flags, int g, int die) {
-    return (flags.used[g - 1] >> (die - 1) & 1u) != 0;
-}
+inline bool die_used(const UsedDiceFlags& flags, int g, int die) { return (flags.used[g - 1] >> (die - 1) & 1u) != 0; }
 
 // A whole number from 1 to n (at most 255) out of one random value
 // r = k × 2^-24: floor(r × n) + 1. The product is exact as (n × k) div 2^24,

@@ -28,10 +28,10 @@ struct DosVersion {
 inline constexpr DosVersion HOSTED_DOS_VERSION{3, 30};
 
 struct TimeOfDay {
-    uint8_t hour;        // 0 to 23
-    uint8_t minute;      // 0 to 59
-    uint8_t second;      // 0 to 59
-    uint8_t hundredths;  // 0 to 99
+    uint8_t hour;             // 0 to 23
+    uint8_t minute;           // 0 to 59
+    uint8_t second;           // 0 to 59
+    uint8_t hundredths;       // 0 to 99
     bool unreadable = false;  // the system has no reading to give: the rest means nothing
 };
 
@@ -204,8 +204,7 @@ public:
     virtual DosResult create_file(const char* path, FileHandle& handle) = 0;
     // Writing zero bytes cuts the file at its current position. Screen output
     // not yet shown goes out before anything written to standard output.
-    virtual DosResult write_file(FileHandle handle, const char* data, size_t count,
-                                 size_t& written) = 0;
+    virtual DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) = 0;
     virtual DosResult close_file(FileHandle handle) = 0;
     // The extended error of the last failed file call.
     virtual uint8_t extended_error() = 0;

@@ -25,9 +25,7 @@ struct Text {
         }
         return true;
     }
-    constexpr bool operator==(Text other) const {
-        return size == other.size && starts_with(other);
-    }
+    constexpr bool operator==(Text other) const { return size == other.size && starts_with(other); }
 
 private:
     static constexpr size_t length_of(const char* characters) {

@@ -1,10 +1,10 @@
 // Console output of the run: the cleared text window and the progress line, or plain lines.
 #include "runtime/console.h"
 
-#include "runtime/standard_output.h"
 #include "platform/platform.h"
 #include "runtime/bits.h"
 #include "runtime/program.h"
+#include "runtime/standard_output.h"
 
 namespace runtime {
 

@@ -7,8 +7,8 @@ namespace runtime {
 
 namespace {
 
-using platform::DosResult;
 using platform::backend;
+using platform::DosResult;
 
 bool sharing_failure() {
     const uint8_t extended = backend().extended_error();
@@ -16,8 +16,7 @@ bool sharing_failure() {
 }
 
 bool matches(const CriticalErrorRow& row, const platform::CriticalError& failure, bool sharing) {
-    const bool device = row.device == FailingDevice::any ||
-                        (row.device == FailingDevice::disk) == failure.disk;
+    const bool device = row.device == FailingDevice::any || (row.device == FailingDevice::disk) == failure.disk;
     switch (row.condition) {
         case FailureCondition::sharing: return sharing;
         case FailureCondition::code: return device && failure.code == row.code;
@@ -33,8 +32,7 @@ RunTimeError open_error(const DosResult& result) {
     switch (result.error) {
         case platform::DOS_PATH_NOT_FOUND: return ERR_PATH_NOT_FOUND;
         case platform::DOS_NO_FREE_HANDLE: return ERR_TOO_MANY_FILES;
-        case platform::DOS_ACCESS_DENIED:
-            return sharing_failure() ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS;
+        case platform::DOS_ACCESS_DENIED: return sharing_failure() ? ERR_PERMISSION_DENIED : ERR_PATH_FILE_ACCESS;
         default: return ERR_TOO_MANY_FILES;
     }
 }
@@ -45,7 +43,7 @@ RunTimeError create_error(const DosResult& result) {
         case platform::DOS_FILE_NOT_FOUND: return ERR_FILE_NOT_FOUND;
         case platform::DOS_ACCESS_DENIED:
             return backend().extended_error() == platform::EXT_DIRECTORY_FULL ? ERR_TOO_MANY_FILES
-                                                                           : ERR_PATH_FILE_ACCESS;
+                                                                              : ERR_PATH_FILE_ACCESS;
         default: return ERR_TOO_MANY_FILES;
     }
 }

@@ -24,13 +24,9 @@ Wide multiply(uint64_t a, uint32_t b) {
     return result;
 }
 
-int bit_length(Wide w) {
-    return w.hi != 0 ? 64 + bit_width(w.hi) : bit_width(w.lo);
-}
+int bit_length(Wide w) { return w.hi != 0 ? 64 + bit_width(w.hi) : bit_width(w.lo); }
 
-bool bit_at(Wide w, int i) {
-    return i >= 64 ? ((w.hi >> (i - 64)) & 1u) != 0 : ((w.lo >> i) & 1u) != 0;
-}
+bool bit_at(Wide w, int i) { return i >= 64 ? ((w.hi >> (i - 64)) & 1u) != 0 : ((w.lo >> i) & 1u) != 0; }
 
 // Whether any of the bits below position i is set.
 bool any_below(Wide w, int i) {
@@ -92,8 +88,7 @@ double compose(uint64_t significand, int exponent) {
 }  // namespace
 
 double extended_product_software(float a, float b, float c) {
-    const bool negative = ((bit_pattern<uint32_t>(a) ^ bit_pattern<uint32_t>(b) ^
-                            bit_pattern<uint32_t>(c)) >> 31) != 0;
+    const bool negative = ((bit_pattern<uint32_t>(a) ^ bit_pattern<uint32_t>(b) ^ bit_pattern<uint32_t>(c)) >> 31) != 0;
     auto is_zero = [](float x) { return (bit_pattern<uint32_t>(x) & 0x7FFFFFFFu) == 0; };
     if (is_zero(a) || is_zero(b) || is_zero(c)) return negative ? -0.0 : 0.0;
     int exponent = 0;

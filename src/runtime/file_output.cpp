@@ -10,8 +10,8 @@ namespace runtime {
 
 namespace {
 
-using platform::DosResult;
 using platform::backend;
+using platform::DosResult;
 
 struct OutputChannel {
     int number = 0;  // 0: the slot is free

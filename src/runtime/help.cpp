@@ -21,22 +21,22 @@ constexpr Text GNU_USAGE =
     "Exit status: 0 when the month is written, 255 after an error.\n"
     "The manual: man gridgen\n";
 
-constexpr Text GNU_VERSION =
-    "gridgen " GRIDGEN_VERSION "\n"
-    "Copyright 2026 the gridgen developers\n"
-    "Licence Expat (MIT): you may use, change and pass on gridgen freely.\n"
-    "There is no warranty.\n";
+constexpr Text GNU_VERSION = "gridgen " GRIDGEN_VERSION
+                             "\n"
+                             "Copyright 2026 the gridgen developers\n"
+                             "Licence Expat (MIT): you may use, change and pass on gridgen freely.\n"
+                             "There is no warranty.\n";
 
-constexpr Text DOS_USAGE =
-    "GRIDGEN " GRIDGEN_VERSION ": writes a month of random letter grids, seven a day\r\n"
-    "for 31 days, to the file DAILY.DAT in the current directory, replacing any\r\n"
-    "DAILY.DAT there.\r\n"
-    "\r\n"
-    "GRIDGEN      writes the month\r\n"
-    "GRIDGEN /?   shows this help; any other argument is ignored\r\n"
-    "\r\n"
-    "Exit code (ERRORLEVEL): 0 when the month is written, 255 after an error.\r\n"
-    "The manual is README.TXT, which comes with the program.\r\n";
+constexpr Text DOS_USAGE = "GRIDGEN " GRIDGEN_VERSION
+                           ": writes a month of random letter grids, seven a day\r\n"
+                           "for 31 days, to the file DAILY.DAT in the current directory, replacing any\r\n"
+                           "DAILY.DAT there.\r\n"
+                           "\r\n"
+                           "GRIDGEN      writes the month\r\n"
+                           "GRIDGEN /?   shows this help; any other argument is ignored\r\n"
+                           "\r\n"
+                           "Exit code (ERRORLEVEL): 0 when the month is written, 255 after an error.\r\n"
+                           "The manual is README.TXT, which comes with the program.\r\n";
 
 // DOS's command tail starts with the blank after the program's name; a
 // switch stands alone once the blanks and tabs around it are gone.

@@ -32,9 +32,8 @@ char hex_digit(unsigned value) { return "0123456789ABCDEF"[value & 0xFu]; }
 void write_report() {
     // The longest message and the fixed parts take 66 characters.
     TextBuffer<96> line;
-    bool fits = line.append("\r\n") && line.append(message_text(termination.last_error)) &&
-                line.append(REPORT_IN) && line.append(REPORT_MODULE) && line.append(MODULE_NAME) &&
-                line.append(REPORT_AT_ADDRESS);
+    bool fits = line.append("\r\n") && line.append(message_text(termination.last_error)) && line.append(REPORT_IN) &&
+                line.append(REPORT_MODULE) && line.append(MODULE_NAME) && line.append(REPORT_AT_ADDRESS);
     const uint16_t words[2] = {REPORT_SEGMENT, static_cast<uint16_t>(termination.call_site)};
     for (int w = 0; w < 2; ++w) {
         if (w == 1) fits = fits && line.append(':');

@@ -43,9 +43,7 @@ extern TerminationState termination;
 // lasts, so that a failure inside it reports that call site and no other.
 class CallSiteScope {
 public:
-    explicit CallSiteScope(CallSite site) : previous_(termination.call_site) {
-        termination.call_site = site;
-    }
+    explicit CallSiteScope(CallSite site) : previous_(termination.call_site) { termination.call_site = site; }
     ~CallSiteScope() { termination.call_site = previous_; }
     CallSiteScope(const CallSiteScope&) = delete;
     CallSiteScope& operator=(const CallSiteScope&) = delete;

@@ -57,8 +57,7 @@ float seconds_of_day(uint32_t hundredths) {
 }
 
 double seed_product(float t, float r1, float r2) {
-    return coprocessor ? platform::backend().coprocessor_product(t, r1, r2)
-                       : extended_product_software(t, r1, r2);
+    return coprocessor ? platform::backend().coprocessor_product(t, r1, r2) : extended_product_software(t, r1, r2);
 }
 
 void use_coprocessor(bool wanted) { coprocessor = wanted; }

@@ -58,8 +58,8 @@ extern "C" [[noreturn]] void dos_main() {
 
     // 1193180 / 65536 ticks a second; DOS's rounding decides which count
     // reads as the wanted time, so try the counts around the estimate.
-    const uint32_t hundredths = ((wanted.cx >> 8) * 60u + (wanted.cx & 0xFFu)) * 6000u +
-                                (wanted.dx >> 8) * 100u + (wanted.dx & 0xFFu);
+    const uint32_t hundredths =
+        ((wanted.cx >> 8) * 60u + (wanted.cx & 0xFFu)) * 6000u + (wanted.dx >> 8) * 100u + (wanted.dx & 0xFFu);
     const uint32_t estimate = static_cast<uint32_t>(uint64_t{hundredths} * 1193180u / 6553600u);
     uint32_t found = 0;
     bool hit = false;

@@ -111,8 +111,15 @@ TEST(Directory, FolderSwappedForALinkWhileStarting) {
     ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
     Options options;
     options.directory = work;
-    options.prefix = {"strace", "-o", dir.file("trace"), "-e", "trace=getcwd", "-e", "signal=SIGSTOP",
-                      "-e", "inject=getcwd:signal=SIGSTOP:when=1"};
+    options.prefix = {"strace",
+                      "-o",
+                      dir.file("trace"),
+                      "-e",
+                      "trace=getcwd",
+                      "-e",
+                      "signal=SIGSTOP",
+                      "-e",
+                      "inject=getcwd:signal=SIGSTOP:when=1"};
     process::Child running = process::start_gridgen(options);
     bool stopped = false;
     for (int i = 0; i < 400 && !stopped; ++i) {

@@ -18,7 +18,7 @@ extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* block, size_t size);
 
 static unsigned long calls;
-static unsigned long fail_from;  /* 0: never */
+static unsigned long fail_from; /* 0: never */
 static int counting;
 
 static unsigned long number(const char* text) {
@@ -61,6 +61,7 @@ __attribute__((destructor)) static void write_count(void) {
     for (int i = 0; i < length; ++i) text[i] = digits[length - 1 - i];
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
-    if (write(fd, text, (size_t)length) < 0) { /* nothing to be done */ }
+    if (write(fd, text, (size_t)length) < 0) { /* nothing to be done */
+    }
     close(fd);
 }

@@ -22,8 +22,6 @@ using testing_support::report;
 
 const std::string MONTH = testing_support::reference_month();
 
-
-
 TEST(ProcessFault, ReadOnlyFileStopsTheOpenAndStaysUnchanged) {
     TempDir dir;
     process::write_file(dir.file("DAILY.DAT"), "old content");
@@ -46,8 +44,15 @@ TEST(ProcessFault, FileThatCannotBeCheckedStopsTheOpen) {
     process::write_file(dir.file("DAILY.DAT"), old);
     Options options;
     options.directory = dir.path();
-    options.prefix = {"strace", "-o", "/dev/null", "-P", dir.file("DAILY.DAT"), "-e", "trace=%fstat",
-                      "-e", "inject=%fstat:error=EIO"};
+    options.prefix = {"strace",
+                      "-o",
+                      "/dev/null",
+                      "-P",
+                      dir.file("DAILY.DAT"),
+                      "-e",
+                      "trace=%fstat",
+                      "-e",
+                      "inject=%fstat:error=EIO"};
     const process::Outcome outcome = process::run_gridgen(options);
     EXPECT_EQ(outcome.exit_code, 255);
     EXPECT_EQ(outcome.output, report("Device fault", "0020"));

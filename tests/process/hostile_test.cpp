@@ -8,8 +8,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -76,8 +76,7 @@ struct SmallPipe {
 
 // Lets a run held by its pipe go on, and expects its whole month: every
 // progress line after the filler, exit code 0 and DAILY.DAT complete.
-void expect_whole_month(SmallPipe& pipe, process::Child& running, const TempDir& dir,
-                        const std::string& context = "") {
+void expect_whole_month(SmallPipe& pipe, process::Child& running, const TempDir& dir, const std::string& context = "") {
     pipe.close_write_end();
     const std::string shown = pipe.drain();
     const process::Outcome outcome = process::finish_gridgen(running);
@@ -313,8 +312,7 @@ TEST(Hostile, StandardHandlesOfOddModes) {
         {"output appends to DAILY.DAT", {}, ">>DAILY.DAT 2>errors", 255, "", in_use, true},
         {"output reads and writes DAILY.DAT", {}, "1<>DAILY.DAT 2>errors", 255, "", in_use, true},
         {"both append to DAILY.DAT", {}, ">>DAILY.DAT 2>&1", 255, "", "", true},
-        {"a socket nobody reads", with_socket_output(false), "2>errors", 255, "",
-         report("Device fault", "0040"), true},
+        {"a socket nobody reads", with_socket_output(false), "2>errors", 255, "", report("Device fault", "0040"), true},
         {"a socket with a reader", with_socket_output(true), "2>errors", 0, "", "", false},
     };
     for (const Case& c : cases) {
@@ -714,10 +712,10 @@ TEST(Hostile, EverySignalWhileHelpOrTheRunWaits) {
         Then then;
     };
     const Case cases[] = {
-        {SIGTERM, Then::ends_by_it}, {SIGHUP, Then::ends_by_it},  {SIGINT, Then::nothing},
-        {SIGQUIT, Then::nothing},    {SIGPIPE, Then::nothing},    {SIGXFSZ, Then::nothing},
-        {SIGWINCH, Then::nothing},   {SIGCHLD, Then::nothing},    {SIGURG, Then::nothing},
-        {SIGCONT, Then::nothing},    {SIGUSR1, Then::ends_by_it}, {SIGUSR2, Then::ends_by_it},
+        {SIGTERM, Then::ends_by_it}, {SIGHUP, Then::ends_by_it},    {SIGINT, Then::nothing},
+        {SIGQUIT, Then::nothing},    {SIGPIPE, Then::nothing},      {SIGXFSZ, Then::nothing},
+        {SIGWINCH, Then::nothing},   {SIGCHLD, Then::nothing},      {SIGURG, Then::nothing},
+        {SIGCONT, Then::nothing},    {SIGUSR1, Then::ends_by_it},   {SIGUSR2, Then::ends_by_it},
         {SIGALRM, Then::ends_by_it}, {SIGVTALRM, Then::ends_by_it}, {SIGPROF, Then::ends_by_it},
     };
     for (const bool help : {true, false}) {

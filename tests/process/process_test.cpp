@@ -24,12 +24,10 @@ unsigned permissions(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777u : 0xFFFFu;
 }
 
-
 TEST(Process, WritesTheMonthOfTheClockReading) {
     // 03:34:39.17 reaches the program a nanosecond short of the hundredth.
-    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 03:34:39.17",
-                                    "2026-03-01 09:06:08.00", "2026-07-15 12:34:56.78",
-                                    "2026-12-31 23:59:59.99"};
+    const char* const readings[] = {"2026-03-01 00:00:00.00", "2026-03-01 03:34:39.17", "2026-03-01 09:06:08.00",
+                                    "2026-07-15 12:34:56.78", "2026-12-31 23:59:59.99"};
     for (const std::string clock : readings) {
         TempDir dir;
         Options options;
@@ -131,8 +129,8 @@ TEST(Process, SystemCallsShowOneCutThenWholeBlocks) {
     TempDir dir;
     Options options;
     options.directory = dir.path();
-    options.prefix = {"strace", "-o", dir.file("trace"), "-e", "trace=openat,fcntl,ftruncate,write,close", "-e",
-                      "signal=none"};
+    options.prefix = {"strace", "-o",         dir.file("trace"), "-e", "trace=openat,fcntl,ftruncate,write,close",
+                      "-e",     "signal=none"};
     ASSERT_EQ(process::run_gridgen(options).exit_code, 0);
     std::istringstream trace(process::read_file(dir.file("trace")));
     std::vector<std::string> file_calls;

@@ -28,11 +28,11 @@ bool sanitized() { return GRIDGEN_SANITIZED; }
 
 // strace traces the emulator under qemu, and the sanitizers' own calls
 // would be failed with the program's.
-#define SKIP_WHERE_STRACE_CANNOT_SEE_THE_PROGRAM()                                           \
-    do {                                                                                     \
-        if (process::emulated()) GTEST_SKIP() << "strace would see the emulator, not the program";    \
-        if (sanitized()) GTEST_SKIP() << "the sanitizers make system calls of their own";    \
-        if (!private_mounts_possible()) GTEST_SKIP() << "no mount namespace of our own here";  \
+#define SKIP_WHERE_STRACE_CANNOT_SEE_THE_PROGRAM()                                                 \
+    do {                                                                                           \
+        if (process::emulated()) GTEST_SKIP() << "strace would see the emulator, not the program"; \
+        if (sanitized()) GTEST_SKIP() << "the sanitizers make system calls of their own";          \
+        if (!private_mounts_possible()) GTEST_SKIP() << "no mount namespace of our own here";      \
     } while (false)
 
 // strace counts a call from the start of the process, the preloaded clock's
@@ -41,15 +41,24 @@ bool sanitized() { return GRIDGEN_SANITIZED; }
 // Each run gets an empty /dev/shm of its own, so that every run makes the
 // same calls as the one traced.
 std::vector<std::string> under_strace(std::vector<std::string> strace_arguments) {
-    std::vector<std::string> prefix{"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                    "mount -t tmpfs gridgen-shm /dev/shm && exec \"$@\"", "sh", "strace", "-qq"};
+    std::vector<std::string> prefix{"unshare",
+                                    "--mount",
+                                    "--propagation",
+                                    "private",
+                                    "sh",
+                                    "-c",
+                                    "mount -t tmpfs gridgen-shm /dev/shm && exec \"$@\"",
+                                    "sh",
+                                    "strace",
+                                    "-qq"};
     prefix.insert(prefix.end(), strace_arguments.begin(), strace_arguments.end());
     return prefix;
 }
 
 bool private_mounts_possible() {
-    return process::shell("unshare --mount --propagation private sh -c 'mount -t tmpfs t /dev/shm && echo yes' "
-                          "2>/dev/null") == "yes\n";
+    return process::shell(
+               "unshare --mount --propagation private sh -c 'mount -t tmpfs t /dev/shm && echo yes' "
+               "2>/dev/null") == "yes\n";
 }
 
 struct Call {
@@ -128,9 +137,9 @@ TEST(SystemCallFaults, EachCallOfARunFailingInEachWay) {
             Options options;
             options.directory = dir.path();
             options.standard_error = dir.file("stderr");
-            options.prefix = under_strace({"-o", "/dev/null", "-e", "trace=" + call.name, "-e",
-                                           "inject=" + call.name + ":error=" + way + ":when=" +
-                                               std::to_string(call.occurrence)});
+            options.prefix =
+                under_strace({"-o", "/dev/null", "-e", "trace=" + call.name, "-e",
+                              "inject=" + call.name + ":error=" + way + ":when=" + std::to_string(call.occurrence)});
             const process::Outcome outcome = process::run_gridgen(options);
             const std::string file = process::read_file(dir.file("DAILY.DAT"));
             const std::string error_output = process::read_file(dir.file("stderr"));
@@ -152,7 +161,8 @@ TEST(SystemCallFaults, EachCallOfARunFailingInEachWay) {
             EXPECT_TRUE(reports_only(error_output)) << error_output;
             EXPECT_GE(report_count(after_progress) + report_count(error_output), 1u);
             EXPECT_TRUE(file == old_content || MONTH.rfind(file, 0) == 0)
-                << "DAILY.DAT holds " << file.size() << " bytes that are neither the old file nor a beginning of the month";
+                << "DAILY.DAT holds " << file.size()
+                << " bytes that are neither the old file nor a beginning of the month";
         }
     }
     EXPECT_GT(failures_met, 0);

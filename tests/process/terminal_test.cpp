@@ -49,8 +49,8 @@ public:
                << "printf bottom-row\n"
                << "while [ ! -f go ]; do sleep 0.05; done\n"
                << "sleep " << pause_before << "\n"
-               << (job_control ? "set -m\n" : "")
-               << wrapper << " env " << (term.empty() ? "-u TERM" : "TERM=" + term) << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
+               << (job_control ? "set -m\n" : "") << wrapper << " env " << (term.empty() ? "-u TERM" : "TERM=" + term)
+               << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
         std::vector<std::string> variables{"ASAN_OPTIONS=verify_asan_link_order=0"};
         variables.insert(variables.end(), environment.begin(), environment.end());
         for (const std::string& word :
@@ -233,8 +233,8 @@ TEST(Terminal, PlainLinesWhereTheCursorCannotBePlaced) {
         int rows;
         const char* term;
     };
-    const Case cases[] = {{80, 24, ""}, {80, 24, "dumb"}, {80, 24, "no-such-terminal"}, {80, 4, "screen"},
-                          {31, 24, "screen"}};
+    const Case cases[] = {
+        {80, 24, ""}, {80, 24, "dumb"}, {80, 24, "no-such-terminal"}, {80, 4, "screen"}, {31, 24, "screen"}};
     for (const Case& c : cases) {
         Pane pane(c.columns, c.rows, c.term);
         ASSERT_EQ(pane.wait(), 0) << c.term;
@@ -400,20 +400,13 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         const char* term;
         std::string setup;
     };
-    const Case cases[] = {{"bad-cup-s", compile},
-                          {"bad-cup-l", compile},
-                          {"bad-csr-s", compile},
-                          {"bad-cup-p9", compile},
-                          {"bad-cup-if", compile},
-                          {"long-cup", compile},
-                          {"corner-cup", compile},
-                          {"empty-cup", compile},
-                          {"pad-cup", compile},
-                          {"home-cup", compile},
-                          {"row-cup", compile},
-                          {"column-cup", compile},
-                          {"no-el", compile},
-                          {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
+    const Case cases[] = {{"bad-cup-s", compile},  {"bad-cup-l", compile},
+                          {"bad-csr-s", compile},  {"bad-cup-p9", compile},
+                          {"bad-cup-if", compile}, {"long-cup", compile},
+                          {"corner-cup", compile}, {"empty-cup", compile},
+                          {"pad-cup", compile},    {"home-cup", compile},
+                          {"row-cup", compile},    {"column-cup", compile},
+                          {"no-el", compile},      {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.term;
@@ -509,8 +502,8 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
     for (const Case& c : cases) {
         if (c.hide_proc && hidden.empty()) continue;
         Pane pane(40, c.rows, "screen", "", "0", false,
-                  {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"},
-                  CUT_TERMINAL_WRITE_LIBRARY, c.hide_proc ? hidden : "");
+                  {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"}, CUT_TERMINAL_WRITE_LIBRARY,
+                  c.hide_proc ? hidden : "");
         std::string note;
         for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -549,8 +542,7 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
 // write-only (0>/dev/tty) gives no key, so a failure does not prompt.
 TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
     const std::string hidden = without_proc();
-    const std::string no_write =
-        "\r\r\n" + testing_support::report_line("Path/File access error", "0040") + "\r\r\n";
+    const std::string no_write = "\r\r\n" + testing_support::report_line("Path/File access error", "0040") + "\r\r\n";
     std::vector<std::string> no_prompt = report_and_prompt();
     no_prompt[3] = "";
     struct Case {
@@ -558,7 +550,7 @@ TEST(TerminalHostile, TerminalHandedOverTheOtherWay) {
         std::string setup;
         std::string wrapper;
         const char* redirect;
-        std::string output;                // empty: the screen below
+        std::string output;  // empty: the screen below
         std::vector<std::string> screen;
     };
     const Case cases[] = {
@@ -611,9 +603,9 @@ TEST(TerminalHostile, EverySignalAtThePrompt) {
         int number;
         bool ends;
     };
-    const Case cases[] = {{"TERM", SIGTERM, true},   {"HUP", SIGHUP, true},    {"USR1", SIGUSR1, true},
-                          {"ALRM", SIGALRM, true},   {"SEGV", SIGSEGV, true},  {"INT", SIGINT, false},
-                          {"QUIT", SIGQUIT, false},  {"PIPE", SIGPIPE, false}, {"WINCH", SIGWINCH, false},
+    const Case cases[] = {{"TERM", SIGTERM, true},  {"HUP", SIGHUP, true},    {"USR1", SIGUSR1, true},
+                          {"ALRM", SIGALRM, true},  {"SEGV", SIGSEGV, true},  {"INT", SIGINT, false},
+                          {"QUIT", SIGQUIT, false}, {"PIPE", SIGPIPE, false}, {"WINCH", SIGWINCH, false},
                           {"CHLD", SIGCHLD, false}};
     for (const bool in_pause : {true, false}) {
         for (const Case& c : cases) {

@@ -52,8 +52,7 @@ void remove_stale_clock_files() {
 }
 
 std::vector<std::string> gridgen_command(const std::string& program, const std::string& clock,
-                                         const std::vector<std::string>& environment,
-                                         const std::string& preload) {
+                                         const std::vector<std::string>& environment, const std::string& preload) {
     // faketime is preloaded into gridgen alone: a process that loads it and
     // then execs leaves its shared memory behind. AddressSanitizer would
     // refuse the preload.
@@ -99,8 +98,8 @@ Child start_gridgen(const Options& options) {
     std::string program = GRIDGEN_PATH;
     if (options.as_ordinary_user && geteuid() == 0) {
         // nobody may not reach the build tree: it gets a copy of its own.
-        const std::string folder =
-            options.program_directory.empty() ? options.directory + "/.." : options.program_directory;
+        const std::string folder = options.program_directory.empty() ? options.directory + "/.."
+                                                                     : options.program_directory;
         program = folder + "/gridgen-" + std::to_string(getpid());
         std::filesystem::copy_file(GRIDGEN_PATH, program, std::filesystem::copy_options::overwrite_existing);
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
@@ -114,8 +113,8 @@ Child start_gridgen(const Options& options) {
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
 
     int pipe_fds[2] = {-1, -1};
-    const bool capture =
-        options.standard_output.empty() && !options.output_to_closed_pipe && options.standard_output_fd < 0;
+    const bool capture = options.standard_output.empty() && !options.output_to_closed_pipe &&
+                         options.standard_output_fd < 0;
     if ((capture || options.output_to_closed_pipe) && pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
     if (options.output_to_closed_pipe) {
         close(pipe_fds[0]);
@@ -132,7 +131,7 @@ Child start_gridgen(const Options& options) {
         envp.push_back(nullptr);
         const int in = open(options.standard_input.c_str(), O_RDONLY);
         const int out = options.standard_output_fd >= 0 ? options.standard_output_fd
-                        : pipe_fds[1] >= 0 ? pipe_fds[1]
+                        : pipe_fds[1] >= 0              ? pipe_fds[1]
                                            : open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(options.standard_error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const bool entered = options.directory_fd >= 0 ? fchdir(options.directory_fd) == 0
@@ -263,9 +262,7 @@ int day_lines(const std::string& bytes) {
     return static_cast<int>(bytes.size() / 177);
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string shell(const std::string& command) {
     std::string output;

@@ -9,16 +9,16 @@ namespace process {
 
 struct Options {
     std::string directory;
-    int directory_fd = -1;  // where the directory's path is too long to use: a descriptor of it
+    int directory_fd = -1;                         // where the directory's path is too long to use: a descriptor of it
     std::string clock = "2026-03-01 12:34:56.78";  // local time, TZ=UTC
-    std::vector<std::string> environment;           // added to the child's
-    std::vector<std::string> prefix;                // a command to run gridgen under
-    std::vector<std::string> arguments;             // gridgen's own
-    bool fixed_clock = true;                        // false: the real clock, no faketime
-    std::string preload;                            // a library preloaded before faketime
+    std::vector<std::string> environment;          // added to the child's
+    std::vector<std::string> prefix;               // a command to run gridgen under
+    std::vector<std::string> arguments;            // gridgen's own
+    bool fixed_clock = true;                       // false: the real clock, no faketime
+    std::string preload;                           // a library preloaded before faketime
     std::string standard_input = "/dev/null";
-    std::string standard_output;  // a path; empty: captured
-    int standard_output_fd = -1;  // a descriptor of the test's own, used as it is
+    std::string standard_output;         // a path; empty: captured
+    int standard_output_fd = -1;         // a descriptor of the test's own, used as it is
     bool output_to_closed_pipe = false;  // a pipe that nobody reads
     std::string standard_error = "/dev/null";
     // Runs gridgen as an ordinary user where the test runs as root, which

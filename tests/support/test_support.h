@@ -12,8 +12,7 @@ inline runtime::RandomSource source_returning(std::uint32_t k) {
     // Inverse of the multiplier modulo 2^24, by Newton's iteration.
     std::uint32_t inverse = runtime::RANDOM_MULTIPLIER;
     for (int i = 0; i < 5; ++i) inverse *= 2 - runtime::RANDOM_MULTIPLIER * inverse;
-    const std::uint32_t previous =
-        ((k - runtime::RANDOM_INCREMENT) * inverse) & (runtime::RANDOM_MODULUS - 1);
+    const std::uint32_t previous = ((k - runtime::RANDOM_INCREMENT) * inverse) & (runtime::RANDOM_MODULUS - 1);
     return runtime::RandomSource{previous};
 }
 

@@ -27,9 +27,15 @@ TEST(BitsOfFloats, MatchTheHardwareConversions) {
         std::uint32_t whole;
         bool negative;
     };
-    const Case cases[] = {{0.0f, 0, false}, {-0.0f, 0, false}, {7.0f, 7, false},   {31.0f, 31, false},
-                          {-31.5f, 31, true}, {0.75f, 0, false}, {1e7f, 10'000'000, false},
-                          {16777216.0f, 16'777'216, false}, {4294967040.0f, 4'294'967'040u, false}};
+    const Case cases[] = {{0.0f, 0, false},
+                          {-0.0f, 0, false},
+                          {7.0f, 7, false},
+                          {31.0f, 31, false},
+                          {-31.5f, 31, true},
+                          {0.75f, 0, false},
+                          {1e7f, 10'000'000, false},
+                          {16777216.0f, 16'777'216, false},
+                          {4294967040.0f, 4'294'967'040u, false}};
     for (const Case& c : cases) {
         bool negative = false;
         EXPECT_EQ(runtime::whole_part(c.value, negative), c.whole) << c.value;

@@ -58,8 +58,8 @@ TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
     ASSERT_EQ(testing_support::run_program(backend), 0);
     // The handle of the create is the one written through.
     const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 4);
-    EXPECT_EQ(opening, (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY,
-                                                  "create " + DAILY}));
+    EXPECT_EQ(opening,
+              (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY, "create " + DAILY}));
     std::vector<std::size_t> expected{0};
     expected.insert(expected.end(), 31, 175);
     expected.push_back(62);
@@ -96,7 +96,8 @@ TEST(DailyRun, ReplacesALongerFileCompletely) {
 }
 
 std::vector<std::string> filled_screen(int rows, int columns) {
-    std::vector<std::string> screen(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '#'));
+    std::vector<std::string> screen(static_cast<std::size_t>(rows),
+                                    std::string(static_cast<std::size_t>(columns), '#'));
     screen.back() = std::string(static_cast<std::size_t>(columns), 'B');
     return screen;
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-using generator::draw_grid;
 using generator::die_used;
+using generator::draw_grid;
 using generator::draw_number;
 using generator::UsedDiceFlags;
 using testing_support::source_returning;
@@ -22,11 +22,10 @@ TEST(LetterDice, CarryTheLetterCountsOfTheSet) {
     for (const auto& die : generator::LETTER_DICE) {
         for (const char face : die) ++counts[face];
     }
-    const std::map<char, int> expected{
-        {'A', 12}, {'B', 1}, {'C', 5}, {'D', 6},  {'E', 19}, {'F', 4}, {'G', 3},
-        {'H', 5},  {'I', 11}, {'J', 1}, {'K', 1}, {'L', 5},  {'M', 4}, {'N', 11},
-        {'O', 11}, {'P', 4}, {'Q', 1}, {'R', 12}, {'S', 9},  {'T', 13}, {'U', 4},
-        {'V', 1},  {'W', 2}, {'X', 1}, {'Y', 3},  {'Z', 1}};
+    const std::map<char, int> expected{{'A', 12}, {'B', 1},  {'C', 5}, {'D', 6},  {'E', 19}, {'F', 4},  {'G', 3},
+                                       {'H', 5},  {'I', 11}, {'J', 1}, {'K', 1},  {'L', 5},  {'M', 4},  {'N', 11},
+                                       {'O', 11}, {'P', 4},  {'Q', 1}, {'R', 12}, {'S', 9},  {'T', 13}, {'U', 4},
+                                       {'V', 1},  {'W', 2},  {'X', 1}, {'Y', 3},  {'Z', 1}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(std::string(generator::LETTER_DICE[23], 6), "JKBXZQ");
 }
@@ -40,14 +39,11 @@ TEST(DrawNumber, IsExactAtTheEdges) {
         int expected;
     };
     const Case cases[] = {
-        {0, generator::DIE_COUNT, 1},
-        {0, generator::FACE_COUNT, 1},
-        {0xFFFFFF, generator::DIE_COUNT, 25},
-        {0xFFFFFF, generator::FACE_COUNT, 6},
-        {671088, generator::DIE_COUNT, 1},     // just below 0.04
-        {671089, generator::DIE_COUNT, 2},     // just above 0.04
-        {5368709, generator::DIE_COUNT, 8},    // largest below 0.32
-        {13981013, generator::FACE_COUNT, 5},  // largest below 5/6
+        {0, generator::DIE_COUNT, 1},         {0, generator::FACE_COUNT, 1},     {0xFFFFFF, generator::DIE_COUNT, 25},
+        {0xFFFFFF, generator::FACE_COUNT, 6}, {671088, generator::DIE_COUNT, 1},  // just below 0.04
+        {671089, generator::DIE_COUNT, 2},                                        // just above 0.04
+        {5368709, generator::DIE_COUNT, 8},                                       // largest below 0.32
+        {13981013, generator::FACE_COUNT, 5},                                     // largest below 5/6
         {13981014, generator::FACE_COUNT, 6},
     };
     for (const Case& c : cases) {

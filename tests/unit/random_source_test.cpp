@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/extended_float.h"
-#include "runtime/extended_product.h"
 #include "run_program.h"
+#include "runtime/extended_product.h"
 #include "test_support.h"
 
 namespace {
@@ -23,8 +23,8 @@ TEST(NextRandom, FollowsTheRecurrenceFromTheInitialState) {
         std::uint32_t state;
         float value;
     };
-    const Step steps[] = {{0x179EC3, 0.09226626f}, {0x548E7A, 0.3302990f},
-                          {0x6F5B55, 0.4349874f}, {0x1A20C4, 0.1020625f}};
+    const Step steps[] = {
+        {0x179EC3, 0.09226626f}, {0x548E7A, 0.3302990f}, {0x6F5B55, 0.4349874f}, {0x1A20C4, 0.1020625f}};
     RandomSource source;
     for (const Step& step : steps) {
         const float value = next_random(source);

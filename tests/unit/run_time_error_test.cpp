@@ -74,10 +74,13 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         {"unit not recognised", "open", 1, Fault::critical_error(0x01, true), false, "Device unavailable", "0020"},
         {"out of paper", "write 1", 1, Fault::critical_error(0x09, false), false, "Out of paper", "0040"},
         {"write fault", "write 5 175", 1, Fault::critical_error(0x0A, true), false, "Device fault", "0050"},
-        {"drive not ready", "write 5 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready", "0050"},
-        {"device not ready", "write 1", 4, Fault::critical_error(CRIT_NOT_READY, false), false, "Device timeout", "0040"},
+        {"drive not ready", "write 5 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready",
+         "0050"},
+        {"device not ready", "write 1", 4, Fault::critical_error(CRIT_NOT_READY, false), false, "Device timeout",
+         "0040"},
         {"medium not recognised", "open", 1, Fault::critical_error(0x07, true), false, "Disk-media error", "0020"},
-        {"character device medium", "write 1", 1, Fault::critical_error(0x07, false), false, "Device I/O error", "0040"},
+        {"character device medium", "write 1", 1, Fault::critical_error(0x07, false), false, "Device I/O error",
+         "0040"},
         {"general failure", "close 5", 1, Fault::critical_error(0x0C, true), false, "Device I/O error", "0060"},
         {"redirected output full", "write 1", 2, Fault::short_write(3), false, "Disk full", "0040"},
         {"redirected output refused", "write 1", 2, Fault::error(5, 0x05), false, "Path/File access error", "0040"},
@@ -137,8 +140,12 @@ TEST(RunTimeError, UnreadableClockEndsTheRunBeforeTheOpen) {
 // A stop request at any call ends the run at the next point where the file
 // holds whole day lines, with no report.
 TEST(RunTimeError, FaultSweepOverEveryCall) {
-    const Fault faults[] = {Fault::error(5, 0x05), Fault::error(5, 0x20), Fault::critical_error(0x02, true),
-                            Fault::critical_error(0x0A, false), Fault::short_write(0), Fault::short_write(7),
+    const Fault faults[] = {Fault::error(5, 0x05),
+                            Fault::error(5, 0x20),
+                            Fault::critical_error(0x02, true),
+                            Fault::critical_error(0x0A, false),
+                            Fault::short_write(0),
+                            Fault::short_write(7),
                             Fault::stop()};
     for (const bool on_screen : {false, true}) {
         for (const bool existing : {false, true}) {
@@ -164,7 +171,8 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                     backend.screen = clean.screen;
                     if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
                     backend.faults[index] = fault;
-                    const std::string where = call + " (call " + std::to_string(index) + (on_screen ? ", screen)" : ")");
+                    const std::string where =
+                        call + " (call " + std::to_string(index) + (on_screen ? ", screen)" : ")");
                     const int exit_code = testing_support::run_program(backend);
                     EXPECT_EQ(backend.open_handles(), 0) << where;
                     EXPECT_FALSE(backend.interrupts_ignored) << where;
@@ -190,7 +198,8 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                     const std::string reported = out.substr(0, out.size() - tail.size());
                     const std::size_t start = reported.rfind("\r\n", reported.size() - 3);
                     ASSERT_NE(start, std::string::npos) << where;
-                    EXPECT_NE(reported.find(std::string(testing_support::REPORT_MODULE) + "00", start), std::string::npos)
+                    EXPECT_NE(reported.find(std::string(testing_support::REPORT_MODULE) + "00", start),
+                              std::string::npos)
                         << where;
 
                     // What the file holds: the blocks and lines written before.
@@ -198,7 +207,8 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                     int day = 0;  // the day under way when the call failed
                     for (int i = 1; i <= index; ++i) {
                         const std::string& earlier = log[static_cast<std::size_t>(i - 1)];
-                        if (i < index && earlier.size() > 4 && earlier.substr(earlier.size() - 4) == " 175") ++blocks_before;
+                        if (i < index && earlier.size() > 4 && earlier.substr(earlier.size() - 4) == " 175")
+                            ++blocks_before;
                         if (earlier.rfind("write 1 ", 0) == 0 || earlier == "screen cursor 3 3") ++day;
                     }
                     if (call == "screen clear") {
@@ -207,7 +217,8 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                     } else if (progress_write || screen_call) {
                         // Exactly the complete day lines before the day under way; before
                         // the first block, an existing file as it was.
-                        EXPECT_EQ(bytes, day <= 1 ? untouched : MONTH.substr(0, static_cast<std::size_t>(day - 1) * 177))
+                        EXPECT_EQ(bytes,
+                                  day <= 1 ? untouched : MONTH.substr(0, static_cast<std::size_t>(day - 1) * 177))
                             << where;
                     } else if (cut) {
                         EXPECT_EQ(bytes, untouched) << where;  // nothing more is written
@@ -258,7 +269,8 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
         backend.stop_at_key = true;
         EXPECT_EQ(testing_support::run_program(backend), -1);
         EXPECT_EQ(backend.keys_waited, 1);
-        EXPECT_EQ(backend.standard_output, report("Path/File access error", "0020") + "\r\nHit any key to return to system");
+        EXPECT_EQ(backend.standard_output,
+                  report("Path/File access error", "0020") + "\r\nHit any key to return to system");
         EXPECT_FALSE(backend.interrupts_ignored);
         EXPECT_TRUE(backend.screen_restored);
     }
@@ -284,7 +296,8 @@ TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
         backend.stdout_console = true;
         backend.screen = {25, 80};
         backend.faults[call_index(clean.log, c.call, 3)] = Fault::critical_error(0x0A, false);
-        if (c.offset == std::string("0010")) backend.faults = {{call_index(clean.log, c.call), Fault::critical_error(0x0A, false)}};
+        if (c.offset == std::string("0010"))
+            backend.faults = {{call_index(clean.log, c.call), Fault::critical_error(0x0A, false)}};
         EXPECT_EQ(testing_support::run_program(backend), 255) << c.call;
         EXPECT_EQ(backend.standard_output, report("Device fault", c.offset)) << c.call;
         const auto found = backend.files.find(DAILY);
@@ -371,8 +384,8 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
         backend.files[DAILY] = {"old", true};
         EXPECT_EQ(testing_support::run_program(backend), 255);
         EXPECT_EQ(backend.keys_waited, c.waits);
-        const std::string expected = report("Path/File access error", "0020") +
-                                     (c.waits == 1 ? "\r\nHit any key to return to system\r\n" : "");
+        const std::string expected =
+            report("Path/File access error", "0020") + (c.waits == 1 ? "\r\nHit any key to return to system\r\n" : "");
         EXPECT_EQ(backend.standard_output, expected) << c.in << c.out;
         EXPECT_EQ(backend.files.at(DAILY).bytes, "old");
     }

@@ -27,8 +27,7 @@ TEST(TerminfoFormat, WorksOutRealDescriptions) {
         {"characters offset by a blank (%c)", "\033=%p1%' '%+%c%p2%' '%+%c", 4, 9, "\033=$)"},
         {"a condition's first branch", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 3, 0,
          "\033[33m"},
-        {"its middle branch", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 12, 0,
-         "\033[94m"},
+        {"its middle branch", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 12, 0, "\033[94m"},
         {"its last branch", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 200, 0,
          "\033[38;5;200m"},
         {"binary-coded decimal and a zero-padded width", "%p1%{10}%/%{16}%*%p1%{10}%m%+%c%p2%03d", 42, 7, "B007"},
@@ -47,14 +46,14 @@ TEST(TerminfoFormat, WorksOutRealDescriptions) {
 
 TEST(TerminfoFormat, RefusesWhatIsNotANumericFormatOfItsParameters) {
     const char* refused[] = {
-        "\033[%p1%s",           // a string parameter
-        "%p1%l%d",              // the length of one
-        "%p3%d",                // a third parameter where two are given
-        "%?%p1%t1",             // a condition never closed
-        "1%;",                  // the end of one never opened
-        "%p1%q",                // no such escape
-        "%'x",                  // a character constant cut short
-        "%{12",                 // a number constant cut short
+        "\033[%p1%s",  // a string parameter
+        "%p1%l%d",     // the length of one
+        "%p3%d",       // a third parameter where two are given
+        "%?%p1%t1",    // a condition never closed
+        "1%;",         // the end of one never opened
+        "%p1%q",       // no such escape
+        "%'x",         // a character constant cut short
+        "%{12",        // a number constant cut short
     };
     for (const char* format : refused) EXPECT_FALSE(numeric_format(format, 2)) << format;
 }

@@ -37,8 +37,8 @@ int wmain(int argc, wchar_t** argv) {
     UINT length = 0;
     if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr) {
         auto show = [](const char* name, DWORD high, DWORD low) {
-            std::printf("%s=%u.%u.%u.%u\n", name, unsigned{HIWORD(high)}, unsigned{LOWORD(high)},
-                        unsigned{HIWORD(low)}, unsigned{LOWORD(low)});
+            std::printf("%s=%u.%u.%u.%u\n", name, unsigned{HIWORD(high)}, unsigned{LOWORD(high)}, unsigned{HIWORD(low)},
+                        unsigned{LOWORD(low)});
         };
         show("FILEVERSION", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
         show("PRODUCTVERSION", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
@@ -49,8 +49,7 @@ int wmain(int argc, wchar_t** argv) {
         WORD language;
         WORD code_page;
     }* translation = nullptr;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &length) ||
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof *translation) {
         std::fputs("no translation\n", stderr);
         return 1;

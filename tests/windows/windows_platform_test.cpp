@@ -88,8 +88,7 @@ TEST(WindowsPaths, LongFormOfFullPaths) {
     EXPECT_EQ(long_form("\\\\?\\D:\\x\\DAILY.DAT"), L"\\\\?\\D:\\x\\DAILY.DAT");
     EXPECT_EQ(long_form("C:/a/b"), L"\\\\?\\C:\\a\\b");
     // Two, three and four bytes: Ō, 日, and a character beyond 16 bits.
-    EXPECT_EQ(long_form("C:\\\xC5\x8C\\\xE6\x97\xA5\\\xF0\x9F\x98\x80"),
-              L"\\\\?\\C:\\\x014C\\\x65E5\\\xD83D\xDE00");
+    EXPECT_EQ(long_form("C:\\\xC5\x8C\\\xE6\x97\xA5\\\xF0\x9F\x98\x80"), L"\\\\?\\C:\\\x014C\\\x65E5\\\xD83D\xDE00");
     // No UTF-8: a lone continuation byte, a cut sequence, an overlong form.
     EXPECT_EQ(long_form("C:\\\x80"), L"(refused)");
     EXPECT_EQ(long_form("C:\\\xE6\x97"), L"(refused)");

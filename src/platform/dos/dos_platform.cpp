@@ -101,8 +101,8 @@ public:
 
     TimeOfDay time_of_day() override {
         const Registers r = dos_call(0x2C00);
-        return {static_cast<uint8_t>(r.cx() >> 8), static_cast<uint8_t>(r.cx()),
-                static_cast<uint8_t>(r.dx() >> 8), static_cast<uint8_t>(r.dx())};
+        return {static_cast<uint8_t>(r.cx() >> 8), static_cast<uint8_t>(r.cx()), static_cast<uint8_t>(r.dx() >> 8),
+                static_cast<uint8_t>(r.dx())};
     }
 
     // The environment is the block whose segment the PSP holds at 2Ch:
@@ -144,15 +144,16 @@ public:
         uint16_t saved = 0;
         const uint16_t extended = 0x037F;  // all exceptions masked
         double result;
-        asm volatile("fnstcw %1\n\t"
-                     "fldcw %2\n\t"
-                     "flds %3\n\t"
-                     "fmuls %4\n\t"
-                     "fmuls %5\n\t"
-                     "fstpl %0\n\t"
-                     "fldcw %1"
-                     : "=m"(result), "+m"(saved)
-                     : "m"(extended), "m"(a), "m"(b), "m"(c));
+        asm volatile(
+            "fnstcw %1\n\t"
+            "fldcw %2\n\t"
+            "flds %3\n\t"
+            "fmuls %4\n\t"
+            "fmuls %5\n\t"
+            "fstpl %0\n\t"
+            "fldcw %1"
+            : "=m"(result), "+m"(saved)
+            : "m"(extended), "m"(a), "m"(b), "m"(c));
         return result;
     }
 

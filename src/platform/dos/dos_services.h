@@ -52,18 +52,22 @@ inline uint16_t offset_of(const volatile void* pointer) {
 inline uint8_t far_read8(uint16_t segment, uint16_t offset) {
     uint8_t value;
     asm volatile("movw %w1, %%gs\n\tmovb %%gs:(%k2), %0"
-                 : "=q"(value) : "r"(segment), "r"(static_cast<uint32_t>(offset)) : "memory");
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
     return value;
 }
 
 inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(far_read8(segment, offset) |
-                                 far_read8(segment, static_cast<uint16_t>(offset + 1)) << 8);
+    return static_cast<uint16_t>(far_read8(segment, offset) | far_read8(segment, static_cast<uint16_t>(offset + 1))
+                                                                  << 8);
 }
 
 inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     asm volatile("movw %w0, %%gs\n\tmovb %b2, %%gs:(%k1)"
-                 : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value) : "memory");
+                 :
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+                 : "memory");
 }
 
 // The characters of count text cells from offset on in segment, one byte in
@@ -73,9 +77,12 @@ inline void far_write_cells(uint16_t segment, uint16_t offset, const char* text,
     uint32_t from = offset_of(text);
     uint32_t to = offset;
     uint32_t left = static_cast<uint32_t>(count);
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n"
-                 "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
-                 : "+S"(from), "+D"(to), "+c"(left) : "r"(segment) : "memory");
+    asm volatile(
+        "pushw %%es\n\tmovw %w3, %%es\n"
+        "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
+        : "+S"(from), "+D"(to), "+c"(left)
+        : "r"(segment)
+        : "memory");
 }
 
 }  // namespace dos

@@ -183,9 +183,7 @@ DosResult open_file(const char* path, FileHandle& handle) { return open_path(pat
 // Creates the file with the mode the umask gives, and writes through this
 // handle whatever that mode says. A file that appeared meanwhile is taken as
 // an existing one: it keeps its content until the first block.
-DosResult create_file(const char* path, FileHandle& handle) {
-    return open_path(path, O_WRONLY | O_CREAT, handle);
-}
+DosResult create_file(const char* path, FileHandle& handle) { return open_path(path, O_WRONLY | O_CREAT, handle); }
 
 DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
     written = 0;

@@ -81,10 +81,11 @@ struct sigaction previous_continue {};
 // neither holds off nor takes as a stop request: sent while the prompt has
 // the terminal, each puts the user's settings back first, then ends the
 // program as it would have.
-constexpr int FATAL_SIGNALS[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU,
-                                 SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGILL, SIGSEGV,
+constexpr int FATAL_SIGNALS[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU,
+    SIGSYS,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGILL, SIGSEGV,
 #ifdef SIGSTKFLT
-                                 SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 constexpr std::size_t FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];

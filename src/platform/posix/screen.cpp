@@ -159,8 +159,7 @@ bool set_up_screen() {
     // starts, or in the screen's far corner, leaves a terminal the run cannot
     // draw on.
     if (terminal::load() && screen_dimensions(STDOUT_FILENO, rows, columns) &&
-        terminal::places_cursor(INNER_ROW, INNER_COLUMN) &&
-        terminal::places_cursor(rows - 1, columns - 1)) {
+        terminal::places_cursor(INNER_ROW, INNER_COLUMN) && terminal::places_cursor(rows - 1, columns - 1)) {
         screen = {rows, columns};
     }
     return true;

@@ -127,8 +127,7 @@ bool find_entry(const char* name) {
         for (const char* start = dirs;;) {
             const char* end = std::strchr(start, ':');
             const size_t length = end == nullptr ? std::strlen(start) : static_cast<size_t>(end - start);
-            if (length == 0 ? read_entry(system_own, std::strlen(system_own), name)
-                            : read_entry(start, length, name)) {
+            if (length == 0 ? read_entry(system_own, std::strlen(system_own), name) : read_entry(start, length, name)) {
                 return true;
             }
             if (end == nullptr) break;

@@ -63,12 +63,26 @@ bool numeric_format(const char* format, int parameter_count) {
         if (*c != '%') continue;
         ++c;
         switch (*c) {
-            case '%': case 'c': case 'i':
-            case '+': case '-': case '*': case '/': case 'm':
-            case '&': case '|': case '^': case '=': case '>': case '<':
-            case 'A': case 'O': case '!': case '~':
-            case 't': case 'e':
-                continue;
+            case '%':
+            case 'c':
+            case 'i':
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case 'm':
+            case '&':
+            case '|':
+            case '^':
+            case '=':
+            case '>':
+            case '<':
+            case 'A':
+            case 'O':
+            case '!':
+            case '~':
+            case 't':
+            case 'e': continue;
             case '?': ++open_conditions; continue;
             case ';':
                 if (--open_conditions < 0) return false;
@@ -77,7 +91,8 @@ bool numeric_format(const char* format, int parameter_count) {
                 ++c;
                 if (*c < '1' || *c > '0' + parameter_count) return false;
                 continue;
-            case 'P': case 'g':
+            case 'P':
+            case 'g':
                 ++c;
                 if (!is_letter(*c)) return false;
                 continue;
@@ -113,9 +128,7 @@ bool format_sequence(const char* format, int p1, int p2, char* out, size_t capac
         if (depth < 32) stack[depth++] = value;
     };
     auto pop = [&]() -> long { return depth > 0 ? stack[--depth] : 0; };
-    auto variable = [&](char name) -> long& {
-        return variables[name >= 'a' ? name - 'a' : 26 + name - 'A'];
-    };
+    auto variable = [&](char name) -> long& { return variables[name >= 'a' ? name - 'a' : 26 + name - 'A']; };
     // Skips to the %e or %; that belongs to the current condition; with
     // to_end, to the %; only.
     auto skip = [](const char* c, bool to_end) {
@@ -142,11 +155,21 @@ bool format_sequence(const char* format, int p1, int p2, char* out, size_t capac
                 emit(value == 0 ? '\200' : static_cast<char>(value));
                 continue;
             }
-            case 'i': ++parameters[0]; ++parameters[1]; continue;
+            case 'i':
+                ++parameters[0];
+                ++parameters[1];
+                continue;
             case 'p': push(parameters[*++c - '1']); continue;
-            case 'P': { const long value = pop(); variable(*++c) = value; continue; }
+            case 'P': {
+                const long value = pop();
+                variable(*++c) = value;
+                continue;
+            }
             case 'g': push(variable(*++c)); continue;
-            case '\'': push(static_cast<unsigned char>(c[1])); c += 2; continue;
+            case '\'':
+                push(static_cast<unsigned char>(c[1]));
+                c += 2;
+                continue;
             case '{': {
                 long value = 0;
                 for (++c; is_digit(*c); ++c) {
@@ -155,9 +178,19 @@ bool format_sequence(const char* format, int p1, int p2, char* out, size_t capac
                 push(value);
                 continue;
             }
-            case '+': case '-': case '*': case '/': case 'm':
-            case '&': case '|': case '^': case '=': case '>': case '<':
-            case 'A': case 'O': {
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case 'm':
+            case '&':
+            case '|':
+            case '^':
+            case '=':
+            case '>':
+            case '<':
+            case 'A':
+            case 'O': {
                 const long b = pop();
                 const long a = pop();
                 long value = 0;

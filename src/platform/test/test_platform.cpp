@@ -102,13 +102,11 @@ DosResult TestPlatform::create_file(const char* name, FileHandle& handle) {
     return result;
 }
 
-DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::size_t count,
-                                   std::size_t& written) {
+DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
     written = 0;
     DosResult result;
     const Fault* fault = nullptr;
-    const bool failing = faulted("write " + std::to_string(handle) + " " + std::to_string(count),
-                                 result, &fault);
+    const bool failing = faulted("write " + std::to_string(handle) + " " + std::to_string(count), result, &fault);
     if (failing && fault->kind != Fault::Kind::short_write) return result;
     const std::size_t taken = failing ? std::min(fault->written, count) : count;
     if (handle == STDOUT_HANDLE || handle == STDERR_HANDLE) {
@@ -160,7 +158,8 @@ DosResult TestPlatform::screen_set_cursor(int row, int column) {
 DosResult TestPlatform::screen_write(Text text) {
     DosResult result;
     if (faulted("screen write", result)) return result;
-    screen_rows.resize(static_cast<std::size_t>(screen.rows), std::string(static_cast<std::size_t>(screen.columns), ' '));
+    screen_rows.resize(static_cast<std::size_t>(screen.rows),
+                       std::string(static_cast<std::size_t>(screen.columns), ' '));
     std::string& row = screen_rows.at(static_cast<std::size_t>(cursor_row));
     row.replace(static_cast<std::size_t>(cursor_column), text.size, text.data, text.size);
     row.resize(static_cast<std::size_t>(screen.columns));

@@ -39,9 +39,7 @@ struct Fault {
     static Fault critical_error(std::uint8_t code, bool on_disk) {
         return {Kind::critical, DOS_OK, 0x1F, code, on_disk, 0};
     }
-    static Fault short_write(std::size_t taken) {
-        return {Kind::short_write, DOS_OK, 0, 0, true, taken};
-    }
+    static Fault short_write(std::size_t taken) { return {Kind::short_write, DOS_OK, 0, 0, true, taken}; }
     static Fault stop() { return {Kind::stop, DOS_ACCESS_DENIED, 0x05, 0, false, 0}; }
 };
 
@@ -70,10 +68,10 @@ public:
     std::map<int, Fault> faults;
 
     // What happened.
-    int calls = 0;                    // fallible calls made
-    std::vector<std::string> log;     // one entry per fallible call
-    std::string standard_output;      // bytes written to handle 1
-    std::string standard_error;       // bytes written to handle 2
+    int calls = 0;                 // fallible calls made
+    std::vector<std::string> log;  // one entry per fallible call
+    std::string standard_output;   // bytes written to handle 1
+    std::string standard_error;    // bytes written to handle 2
     std::vector<std::string> screen_rows;
     int cursor_row = 0;
     int cursor_column = 0;
@@ -110,8 +108,7 @@ public:
     DosResult current_directory(int drive, char* path, std::size_t capacity) override;
     DosResult open_file(const char* path, FileHandle& handle) override;
     DosResult create_file(const char* path, FileHandle& handle) override;
-    DosResult write_file(FileHandle handle, const char* data, std::size_t count,
-                         std::size_t& written) override;
+    DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) override;
     DosResult close_file(FileHandle handle) override;
     std::uint8_t extended_error() override { return extended_error_; }
     void reset_disks() override { log.push_back("reset disks"); }

@@ -120,11 +120,16 @@ BOOL WINAPI console_event(DWORD event) {
 // Keys that do not give a character of their own.
 bool modifier_only(WORD key) {
     switch (key) {
-        case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-        case VK_SCROLL: case VK_LWIN: case VK_RWIN: case VK_APPS:
-            return true;
-        default:
-            return false;
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS: return true;
+        default: return false;
     }
 }
 
@@ -169,8 +174,8 @@ public:
         ticks.LowPart = local.dwLowDateTime;
         ticks.HighPart = local.dwHighDateTime;
         const auto nanoseconds = static_cast<uint32_t>(ticks.QuadPart % 10'000'000u * 100u);
-        return {static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute),
-                static_cast<uint8_t>(now.wSecond), hundredths_of_second(nanoseconds)};
+        return {static_cast<uint8_t>(now.wHour), static_cast<uint8_t>(now.wMinute), static_cast<uint8_t>(now.wSecond),
+                hundredths_of_second(nanoseconds)};
     }
 
     // The value in the code page in which standard output shows it: the
@@ -202,9 +207,7 @@ public:
     }
 
     bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT && x87_rounds_to_64_bits(); }
-    double coprocessor_product(float a, float b, float c) override {
-        return extended_product_hardware(a, b, c);
-    }
+    double coprocessor_product(float a, float b, float c) override { return extended_product_hardware(a, b, c); }
 
     // A console on standard output is taken for the screen calls here: its
     // output mode is set for the run, and screen_size tells of its window.
@@ -361,8 +364,8 @@ public:
         DWORD saved = 0;
         if (GetConsoleMode(in, &saved) == 0) return;
         // Single events, no echo; Ctrl-C arrives as a key.
-        SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                      ENABLE_PROCESSED_INPUT | ENABLE_MOUSE_INPUT));
+        SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                                       ENABLE_MOUSE_INPUT));
         for (;;) {
             INPUT_RECORD event{};
             DWORD count = 0;
