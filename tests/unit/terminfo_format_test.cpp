@@ -19,6 +19,17 @@ struct Case {
     const char* expected;
 };
 
+template <std::size_t N>
+void expect_each(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(numeric_format(c.format, 2));
+        char out[64];
+        ASSERT_TRUE(format_sequence(c.format, c.p1, c.p2, out, sizeof out));
+        EXPECT_EQ(std::string(out), c.expected);
+    }
+}
+
 TEST(TerminfoFormat, WorksOutRealDescriptions) {
     const Case cases[] = {
         {"ANSI cursor address, counted from 1", "\033[%i%p1%d;%p2%dH", 3, 9, "\033[4;10H"},
@@ -35,13 +46,54 @@ TEST(TerminfoFormat, WorksOutRealDescriptions) {
         {"zeros after the prefix; a precision turns them off", "%p2%#06x %p1%05.2d", 7, 255, "0x00ff    07"},
         {"variables set and read", "%p2%Pa%p1%Pb%gb%d,%ga%d", 5, 6, "5,6"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(numeric_format(c.format, 2));
-        char out[64];
-        ASSERT_TRUE(format_sequence(c.format, c.p1, c.p2, out, sizeof out));
-        EXPECT_EQ(std::string(out), c.expected);
-    }
+    expect_each(cases);
+}
+
+// Each operator of terminfo(5) on values chosen so that a neighbouring
+// operator would give another answer; a condition shows a truth value.
+TEST(TerminfoFormat, EvaluatesEachOperator) {
+    const Case cases[] = {
+        {"and", "%p1%p2%&%d", 12, 10, "8"},
+        {"or", "%p1%p2%|%d", 12, 10, "14"},
+        {"exclusive or", "%p1%p2%^%d", 12, 10, "6"},
+        {"difference, product, quotient, remainder", "%p1%p2%-%d %p1%p2%*%d %p1%p2%/%d %p1%p2%m%d", 17, 5, "12 85 3 2"},
+        {"a quotient by zero is 0", "%p1%p2%/%d %p1%p2%m%d", 17, 0, "0 0"},
+        {"equal", "%?%p1%p2%=%tY%eN%;", 4, 4, "Y"},
+        {"not equal", "%?%p1%p2%=%tY%eN%;", 4, 5, "N"},
+        {"greater", "%?%p1%p2%>%tY%eN%;", 5, 4, "Y"},
+        {"equal is not greater", "%?%p1%p2%>%tY%eN%;", 4, 4, "N"},
+        {"logical and of two true values", "%?%p1%p2%A%tY%eN%;", 2, 3, "Y"},
+        {"logical and with a false one", "%?%p1%p2%A%tY%eN%;", 2, 0, "N"},
+        {"logical or with a true one", "%?%p1%p2%O%tY%eN%;", 0, 7, "Y"},
+        {"logical or of two false values", "%?%p1%p2%O%tY%eN%;", 0, 0, "N"},
+        {"logical not", "%p1%!%d %p2%!%d", 5, 0, "0 1"},
+        {"bitwise not", "%p1%~%d", 5, 0, "-6"},
+        {"a variable of each case", "%p1%PZ%p2%Pz%gZ%d%gz%d", 3, 4, "34"},
+        {"a condition inside a first branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 1, "A."},
+        {"its other branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 0, "B."},
+        {"the outer other branch passes over the inner condition", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 0, 1, "C."},
+    };
+    expect_each(cases);
+}
+
+// Numbers as printf writes an int with the same conversion, worked out by
+// hand; %c of 0 gives 0200, as ncurses sends it, so that the text is not
+// cut short.
+TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
+    const Case cases[] = {
+        {"a precision", "%p1%.3d|%p1%5.3d|%p1%:-5.2d|", 7, 0, "007|  007|07   |"},
+        {"a precision turns the zeros of a width off", "%p1%06.3d", 7, 0, "   007"},
+        {"the alternate hexadecimal forms", "%p1%#x %p1%#X %p2%#x", 255, 0, "0xff 0XFF 0"},
+        {"a negative decimal", "%p1%d|%p1%5d|%p1%:-5d|%p1%05d", -42, 0, "-42|  -42|-42  |-0042"},
+        {"a negative number unsigned", "%p1%x %p1%X %p1%o", -1, 0, "ffffffff FFFFFFFF 37777777777"},
+        {"the signs asked for", "%p1%:+d %p1% d %p2%:+d", 5, -5, "+5  5 -5"},
+        {"a sign and zeros", "%p1%:+05d", 5, 0, "+0005"},
+        {"a character constant and a number pushed", "%'A'%c%{66}%c", 0, 0, "AB"},
+    };
+    expect_each(cases);
+    char out[8];
+    ASSERT_TRUE(format_sequence("%p1%cx", 0, 0, out, sizeof out));
+    EXPECT_EQ(std::string(out), "\200x");
 }
 
 TEST(TerminfoFormat, RefusesWhatIsNotANumericFormatOfItsParameters) {
