@@ -6,10 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 #include "platform/extended_float.h"
 #include "run_program.h"
 #include "runtime/extended_product.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace {
@@ -72,14 +75,25 @@ TEST(ReseedRandom, ReplacesBitsEightToTwentyThree) {
     EXPECT_EQ(source.state, 0xBFF0EFu);
 }
 
-TEST(ReseedRandom, AcceptsEveryBitPattern) {
-    const double seeds[] = {INFINITY, -INFINITY, NAN, -0.0, 5e-324};
-    for (const double seed : seeds) {
-        RandomSource source{0x123456};
-        reseed_random(source, seed);
-        const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
-        EXPECT_EQ(source.state, (((high & 0xFFFF) ^ (high >> 16)) << 8) | 0x56) << seed;
+// The seed reaches the state only through its bit pattern, so a fault there
+// shows in the month: every reading of the reference table, midnight's zero
+// seed among them, must give the month that tools/reference_month.py worked
+// out for it.
+TEST(ReseedRandom, EveryReadingOfTheReferenceTableGivesItsMonth) {
+    std::ifstream table(REFERENCE_DIR "/months.tsv");
+    std::string line;
+    int readings = 0;
+    while (std::getline(table, line)) {
+        const std::string reading = line.substr(0, line.find('\t'));
+        platform::TestPlatform backend;
+        const auto field = [&](std::size_t at) { return static_cast<std::uint8_t>(std::stoi(reading.substr(at, 2))); };
+        backend.clock = {field(0), field(3), field(6), field(9)};
+        ASSERT_EQ(testing_support::run_program(backend), 0) << reading;
+        EXPECT_EQ(testing_support::sha256(backend.files.at("/work/DAILY.DAT").bytes), line.substr(reading.size() + 1))
+            << reading;
+        ++readings;
     }
+    ASSERT_GT(readings, 0) << "the reference table was not read";
 }
 
 TEST(SecondsSinceMidnight, ReadsTheHostClock) {
@@ -94,6 +108,7 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
     platform::TestPlatform backend;
     platform::install_backend(backend);
     for (const Reading& reading : readings) {
+        // cppcheck-suppress unreadVariable ; the installed backend reads it
         backend.clock = reading.clock;
         EXPECT_EQ(runtime::seconds_since_midnight(), reading.seconds);
     }
