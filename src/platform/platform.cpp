@@ -14,11 +14,13 @@ void install_backend(Platform& backend) { installed = &backend; }
 // A backend whose ends return is broken: the program stops there.
 void terminate_process(uint8_t exit_code) {
     installed->terminate(exit_code);
+    // cppcheck-suppress unreachableCode ; reached only by a broken backend
     __builtin_trap();
 }
 
 void end_process_on_request() {
     installed->end_on_request();
+    // cppcheck-suppress unreachableCode ; reached only by a broken backend
     __builtin_trap();
 }
 

@@ -13,6 +13,7 @@ struct Text {
     constexpr Text(const char* characters, size_t count) : data(characters), size(count) {}
     // A NUL-terminated text; from a literal the length is worked out at
     // compile time.
+    // cppcheck-suppress noExplicitConstructor ; a literal stands for a Text wherever one is asked
     constexpr Text(const char* characters) : data(characters), size(length_of(characters)) {}
 
     constexpr bool empty() const { return size == 0; }

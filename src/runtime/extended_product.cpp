@@ -81,6 +81,8 @@ double compose(uint64_t significand, int exponent) {
     const int shift = 53 - bit_width(significand);
     significand <<= shift;
     exponent -= shift;
+    // A double's biased exponent, 1 to 2046, the same either side of the
+    // cast. NOLINTNEXTLINE(bugprone-misplaced-widening-cast)
     const auto biased = static_cast<uint64_t>(exponent + 52 + 1023);
     return bit_pattern<double>(biased << 52 | (significand & 0xFFFFFFFFFFFFFu));
 }

@@ -91,9 +91,10 @@ TEST(Directory, MountOverThePathAfterEntering) {
     Options options;
     options.directory = dir.path();
     options.standard_error = dir.file("errors");
-    options.prefix = {"unshare", "-rm", "sh", "-c",
-                      "mount -t tmpfs none \"$PWD\" && \"$0\" \"$@\"; status=$?; "
-                      "ls -A \"$PWD\" >&2; exit $status"};
+    const std::string script =
+        "mount -t tmpfs none \"$PWD\" && \"$0\" \"$@\"; status=$?; "
+        "ls -A \"$PWD\" >&2; exit $status";
+    options.prefix = {"unshare", "-rm", "sh", "-c", script};
     const process::Outcome outcome = process::run_gridgen(options);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(process::read_file(dir.file("errors")), "") << "the mount holds nothing";

@@ -40,6 +40,7 @@ public:
          const std::vector<std::string>& environment = {}, const std::string& preload = "",
          const std::string& wrapper = "", const std::string& redirect = "", bool fixed_clock = true) {
         static int sessions = 0;
+        // cppcheck-suppress useInitializationList ; the session count goes up here, once per pane
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
         script << "cd " << quoted(dir_.path()) << " || exit 1\n"

@@ -84,7 +84,9 @@ Outcome run_gridgen(const Options& options) {
     return finish_gridgen(child);
 }
 
-Child start_gridgen(const Options& options) {
+// Each option is one step of setting up the child, in the order they must
+// come; apart, they would pass the half-made child between them.
+Child start_gridgen(const Options& options) {  // NOLINT(readability-function-cognitive-complexity)
     // The test's own entries replace the defaults of the same name.
     std::vector<std::string> env;
     for (const std::string entry : {"PATH=/usr/bin:/bin", "TZ=UTC"}) {

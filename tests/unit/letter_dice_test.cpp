@@ -19,6 +19,7 @@ using testing_support::source_returning;
 
 TEST(LetterDice, CarryTheLetterCountsOfTheSet) {
     std::map<char, int> counts;
+    // cppcheck-suppress constVariable ; each die is a row of constant letters already
     for (const auto& die : generator::LETTER_DICE) {
         for (const char face : die) ++counts[face];
     }

@@ -139,6 +139,8 @@ TEST(RunTimeError, UnreadableClockEndsTheRunBeforeTheOpen) {
 // and exit code 255, every file closed, and the file holds what was promised.
 // A stop request at any call ends the run at the next point where the file
 // holds whole day lines, with no report.
+// The sweep's cases all read the one log of calls and the one run's end.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST(RunTimeError, FaultSweepOverEveryCall) {
     const Fault faults[] = {Fault::error(5, 0x05),
                             Fault::error(5, 0x20),

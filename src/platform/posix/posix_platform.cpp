@@ -19,6 +19,8 @@
 #include "platform/posix/standard_handles.h"
 #include "platform/posix/stop_signals.h"
 
+// POSIX declares it in no header; glibc does only for _GNU_SOURCE, which
+// g++ alone defines. NOLINTNEXTLINE(readability-redundant-declaration)
 extern char** environ;
 
 namespace platform {

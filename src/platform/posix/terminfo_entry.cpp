@@ -108,7 +108,8 @@ bool read_entry(const char* directory, size_t length, const char* name) {
 // TERMINFO_DIRS (an empty one stands for the system's own folder), then the
 // system's folders, which a TERMINFO_DIRS of folders that do not exist
 // leaves in place.
-bool find_entry(const char* name) {
+// One list of the places, in their order, read best as one function.
+bool find_entry(const char* name) {  // NOLINT(readability-function-cognitive-complexity)
     static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
     const char* const system_own = SYSTEM[0];
     if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
@@ -118,6 +119,7 @@ bool find_entry(const char* name) {
         char directory[4096];
         const size_t length = std::strlen(home);
         if (length + 10 < sizeof directory) {
+            // The NUL comes with the next copy. NOLINTNEXTLINE(bugprone-not-null-terminated-result)
             std::memcpy(directory, home, length);
             std::memcpy(directory + length, "/.terminfo", 11);
             if (read_entry(directory, length + 10, name)) return true;

@@ -106,6 +106,8 @@ Wrote write_to_terminal(int fd, const char* data, std::size_t count, std::size_t
 
 }  // namespace
 
+// Its measure counts each retried write's way out; their order is the point.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Wrote write_all(int fd, const char* data, std::size_t count, std::size_t& written, bool stoppable_write) {
     written = 0;
     while (written < count) {

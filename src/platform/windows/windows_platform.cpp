@@ -243,7 +243,8 @@ public:
         char path[PATH_CAPACITY];
         if (!current_directory(0, path, sizeof path).ok()) return;
         size_t length = 0;
-        while (path[length] != '\0') ++length;
+        // A directory that was told is a NUL-terminated name.
+        while (path[length] != '\0') ++length;  // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
         if (length + name.size >= sizeof path) return;
         for (size_t i = 0; i < name.size; ++i) path[length + i] = name.data[i];
         path[length + name.size] = '\0';
