@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -40,12 +42,15 @@ TEST(DrawNumber, IsExactAtTheEdges) {
         int expected;
     };
     const Case cases[] = {
-        {0, generator::DIE_COUNT, 1},         {0, generator::FACE_COUNT, 1},     {0xFFFFFF, generator::DIE_COUNT, 25},
-        {0xFFFFFF, generator::FACE_COUNT, 6}, {671088, generator::DIE_COUNT, 1},  // just below 0.04
-        {671089, generator::DIE_COUNT, 2},                                        // just above 0.04
-        {5368709, generator::DIE_COUNT, 8},                                       // largest below 0.32
-        {13981013, generator::FACE_COUNT, 5},                                     // largest below 5/6
-        {13981014, generator::FACE_COUNT, 6},
+        {0, generator::DIE_COUNT, 1},          // the lowest value
+        {0, generator::FACE_COUNT, 1},         // for a face too
+        {0xFFFFFF, generator::DIE_COUNT, 25},  // the highest
+        {0xFFFFFF, generator::FACE_COUNT, 6},  // for a face too
+        {671088, generator::DIE_COUNT, 1},     // just below 0.04
+        {671089, generator::DIE_COUNT, 2},     // just above 0.04
+        {5368709, generator::DIE_COUNT, 8},    // largest below 0.32
+        {13981013, generator::FACE_COUNT, 5},  // largest below 5/6
+        {13981014, generator::FACE_COUNT, 6},  // smallest above it
     };
     for (const Case& c : cases) {
         runtime::RandomSource source = source_returning(c.k);
@@ -54,18 +59,31 @@ TEST(DrawNumber, IsExactAtTheEdges) {
     }
 }
 
-TEST(DrawNumber, MatchesIntegerFormOverWholePeriod) {
-    // (n × k) div 2^24 + 1 for every k, both n.
-    runtime::RandomSource source{0};
-    int mismatches = 0;
-    for (std::uint32_t i = 0; i < runtime::RANDOM_MODULUS; ++i) {
-        runtime::RandomSource copy = source;
-        const int die = draw_number(generator::DIE_COUNT, source);
-        const int face = draw_number(generator::FACE_COUNT, copy);
-        const std::uint64_t k = source.state;
-        if (die != static_cast<int>(k * 25 >> 24) + 1 || face != static_cast<int>(k * 6 >> 24) + 1) ++mismatches;
+// Over the source's whole period every state comes once. Number j of n
+// stands for the values r with j - 1 <= r x n < j, so it must come up for a
+// run of exactly the states k from ceil((j - 1) x 2^24 / n) up to the next
+// number's first, and for no other.
+TEST(DrawNumber, EachNumberTakesItsRunOfStatesOverAWholePeriod) {
+    for (const int n : {generator::DIE_COUNT, generator::FACE_COUNT}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint32_t> count(n + 2, 0);
+        std::vector<std::uint32_t> lowest(n + 2, runtime::RANDOM_MODULUS);
+        std::vector<std::uint32_t> highest(n + 2, 0);
+        runtime::RandomSource source{0};
+        for (std::uint32_t i = 0; i < runtime::RANDOM_MODULUS; ++i) {
+            const int number = std::clamp(draw_number(n, source), 0, n + 1);  // 0 and n + 1: out of range
+            ++count[number];
+            lowest[number] = std::min(lowest[number], source.state);
+            highest[number] = std::max(highest[number], source.state);
+        }
+        EXPECT_EQ(count[0] + count[n + 1], 0u);
+        const auto first_state = [n](std::uint64_t j) { return ((j - 1) * runtime::RANDOM_MODULUS + n - 1) / n; };
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_EQ(lowest[j], first_state(j)) << j;
+            EXPECT_EQ(highest[j], first_state(j + 1) - 1) << j;
+            EXPECT_EQ(count[j], first_state(j + 1) - first_state(j)) << j;
+        }
     }
-    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(DrawGrid, WorkedExampleFromTheInitialState) {
