@@ -25,6 +25,7 @@ public:
 private:
     // Only the first size_ bytes are ever read: the rest is left as it is,
     // so that a text made afresh for each line costs no clearing.
+    // cppcheck-suppress uninitMemberVarPrivate ; left uninitialised on purpose, as above
     char data_[CAPACITY];
     size_t size_ = 0;
 };
