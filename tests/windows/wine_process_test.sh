@@ -159,6 +159,49 @@ case $case_name in
       check "month untouched by '$argument'" "an old month" "$(tr -d '\r' <"$dir/DAILY.DAT")"
     done
     ;;
+  odd_handles)
+    # Standard handles as a Unix parent hands them to Wine: closed, read-only,
+    # appending, a pipe whose reader has gone, a full device; the run and
+    # help. A handle that takes no write is a failed progress line (or help
+    # that is no success), the report on standard error. On the real clock:
+    # faketime, preloaded into Wine, would take a closed handle.
+    command=(timeout 60 "$wine_run" "$exe")
+    no_write=$(report "Path/File access error" 0040 | od -c)
+    nothing=$(od -c </dev/null)
+    while IFS='|' read -r what arguments redirection code err month; do
+      dir=$work/${what//[^a-z]/_}
+      mkdir "$dir" && : >"$dir/out.txt" && : >"$dir/err.txt"
+      read -r -a words <<<"$arguments"
+      if [[ $redirection == pipe ]]; then
+        (cd "$dir" && "${command[@]}" "${words[@]}" </dev/null 2>err.txt | (exec 0<&-; sleep 2); exit "${PIPESTATUS[0]}")
+      else
+        (cd "$dir" && eval 'exec "${command[@]}" "${words[@]}" '"$redirection")
+      fi
+      check "exit code, $what" "$code" "$?"
+      case $err in
+        none) expected=$nothing ;;
+        no_write) expected=$no_write ;;
+        *) expected=$(report "$err" 0040 | od -c) ;;
+      esac
+      check "standard error, $what" "$expected" "$(od -c <"$dir/err.txt")"
+      case $month in
+        whole) check "month, $what" 31 "$(grep -c $'^[A-Z]\{175\}\r$' "$dir/DAILY.DAT")" ;;
+        empty) check "month, $what" 0 "$(stat -c %s "$dir/DAILY.DAT")" ;;
+        none) check "no month, $what" false "$([[ -e $dir/DAILY.DAT ]] && echo true || echo false)" ;;
+      esac
+    done <<'CASES'
+output closed||>&- 2>err.txt </dev/null|255|no_write|empty
+error closed||>out.txt 2>&- </dev/null|0|none|whole
+input closed||>out.txt 2>err.txt <&-|0|none|whole
+output read-only||1<out.txt 2>err.txt </dev/null|255|no_write|empty
+output appended||>>out.txt 2>err.txt </dev/null|0|none|whole
+output full||>/dev/full 2>err.txt </dev/null|255|Disk full|empty
+output into a pipe gone||pipe|255|Device fault|empty
+help into a pipe gone|/?|pipe|255|none|none
+help into a closed output|/?|>&- 2>err.txt </dev/null|255|none|none
+help into a full device|/?|>/dev/full 2>err.txt </dev/null|255|none|none
+CASES
+    ;;
   help_onto_daily_dat)
     # Help whose standard output is DAILY.DAT, through cmd: nothing goes
     # there and it ends with 255, the month kept; with only standard error
