@@ -90,13 +90,13 @@ if(GRIDGEN_TESTS)
   # The time limits are about five times a group's time on a busy machine of
   # two processors; DOSBox-X starts a session for each run.
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
-                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest)
+                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest DeviceHandlesTest)
     add_test(NAME dos_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ${group})
     set_tests_properties(dos_${group} PROPERTIES TIMEOUT 120)
   endforeach()
   foreach(group MonthTest BaselineTest ScreenTest RedirectedOutputTest LeftBehindTest ReadOnlyDriveTest DosVersionTest
-                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest FloppyTest PipeTest)
+                CriticalErrorTest DeepFolderTest HelpTest SameFileAndFullRootTest DeviceHandlesTest FloppyTest PipeTest)
     add_test(NAME dosbox_x_${group}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
     set_tests_properties(dosbox_x_${group} PROPERTIES TIMEOUT 300)

@@ -928,6 +928,51 @@ class SameFileAndFullRootTest(unittest.TestCase):
         self.assertTrue(text.startswith(self.OLD + b"GRIDGEN 1.0.0:"), text)
 
 
+class DeviceHandlesTest(unittest.TestCase):
+    """Standard handles that are DOS's devices, on both emulators: output to
+    NUL (the month written, nothing shown) and to CON (the console: the
+    screen is drawn), input from NUL, and help to NUL. Each run in a folder
+    of its own."""
+
+    CASES = [
+        # folder, command
+        ("NULOUT", "C:\\GRIDGEN.COM > NUL"),
+        ("CONOUT", "C:\\GRIDGEN.COM > CON"),
+        ("NULIN", "C:\\GRIDGEN.COM < NUL > OUT.TXT"),
+        ("HELPNUL", "C:\\GRIDGEN.COM /? > NUL"),
+        ("HELPIN", "C:\\GRIDGEN.COM /? < NUL > OUT.TXT"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        batch = [[f"mkdir {folder}", f"cd {folder}", command] + exit_code_lines("CODE.TXT") + ["cd \\"]
+                 for folder, command in cls.CASES]
+        cls.session = Session(batch)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def month(self, folder):
+        return self.session.read(os.path.join(folder, "DAILY.DAT"))
+
+    def test_runs_onto_devices_write_the_month(self):
+        for folder in ("NULOUT", "CONOUT", "NULIN"):
+            with self.subTest(folder):
+                self.assertEqual(self.session.exit_code(os.path.join(folder, "CODE.TXT")), "0")
+                month = self.month(folder)
+                self.assertEqual(len(month), 5487)
+                self.assertIsNone(month_lines_problem(month))
+        self.assertEqual(self.session.text(os.path.join("NULIN", "OUT.TXT")), progress_lines())
+
+    def test_help_onto_devices_writes_no_month(self):
+        for folder in ("HELPNUL", "HELPIN"):
+            with self.subTest(folder):
+                self.assertEqual(self.session.exit_code(os.path.join(folder, "CODE.TXT")), "0")
+                self.assertFalse(self.session.exists(os.path.join(folder, "DAILY.DAT")))
+        self.assertTrue(self.session.read(os.path.join("HELPIN", "OUT.TXT")).startswith(b"GRIDGEN 1.0.0:"))
+
+
 class PipeTest(unittest.TestCase):
     """DOSBox-X only (DOSBox's shell has no pipes): standard output into
     READER.COM, which gets the NO87= echo and the progress lines."""
