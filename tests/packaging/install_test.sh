@@ -3,7 +3,8 @@
 # and from its Debian package unpacked with dpkg-deb. Each installed program
 # runs once at a fixed clock reading and must write that reading's month;
 # each installed manual page must render without a warning and hold its
-# sections; the package must carry what Debian asks of it.
+# sections; the package must carry what Debian asks of it, and its program
+# Debian's hardening.
 #
 # install_test.sh BUILD_DIR SOURCE_DIR VERSION FAKETIME_LIBRARY BUILT_GRIDGEN
 set -euo pipefail
@@ -113,14 +114,18 @@ env -i HOME="$cron_dir" LOGNAME=nobody SHELL=/bin/sh PATH=/usr/bin:/bin \
 [[ $status -eq 255 ]] || fail "the cron job with a full log ended with $status, not 255"
 cmp -s "$cron_dir/DAILY.DAT" "$scratch/last-month" || fail "the failed cron job lost last month's DAILY.DAT"
 
-for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/LICENSE usr/share/doc/gridgen/README.md.gz \
+for file in usr/share/doc/gridgen/copyright usr/share/doc/gridgen/README.md.gz \
             usr/share/doc/gridgen/changelog.gz usr/share/man/man1/gridgen.1.gz; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
 for file in usr/share/man/man1/gridgen.1 usr/share/doc/gridgen/README.md; do
   [[ ! -e $root/$file ]] || fail "the package carries /$file uncompressed"
 done
-cmp -s "$source_dir/LICENSE" "$root/usr/share/doc/gridgen/LICENSE" || fail "the package's LICENSE is not the licence"
+# The licence is in the copyright file, in Debian's form, and only there.
+[[ ! -e $root/usr/share/doc/gridgen/LICENSE ]] || fail "the package carries LICENSE beside the copyright file"
+grep -q '^License: Expat$' "$root/usr/share/doc/gridgen/copyright" &&
+  grep -q 'Permission is hereby granted, free of charge' "$root/usr/share/doc/gridgen/copyright" ||
+  fail "the package's copyright file does not carry the licence"
 # gzip -9n: no file name (flag bit 3) and no time stamp (bytes 4 to 7) in the
 # header, the best compression (2 in byte 8); and the text itself inside.
 for file in man/gridgen.1:usr/share/man/man1/gridgen.1.gz packaging/changelog:usr/share/doc/gridgen/changelog.gz \
@@ -132,9 +137,27 @@ for file in man/gridgen.1:usr/share/man/man1/gridgen.1.gz packaging/changelog:us
   zcat "$packed" | cmp -s - "$source_dir/${file%%:*}" || fail "$packed does not hold ${file%%:*}"
 done
 check_manual "$root/usr/share/man/man1/gridgen.1.gz"
-if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$package" >"$scratch/lintian.log" 2>&1 ||
-    fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.log")"
+lint=$(zcat "$root/usr/share/man/man1/gridgen.1.gz" | mandoc -Tlint -W warning 2>&1) || fail "mandoc -Tlint: $lint"
+# Not a tag of lintian's at any level, pedantic and experimental ones
+# included.
+lintian -I -E --pedantic --fail-on error,warning,info,pedantic,experimental "$package" >"$scratch/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v 'root privileges' "$scratch/lintian.log")"
+
+# Debian's hardening, in the packaged program: hardening-check fails on a
+# missing stack protector, fortified calls, read-only relocations or
+# immediate binding. The control-flow marks are there in every function of
+# ours (endbr64), but not in the program's note: Debian 12's C start-up
+# files (Scrt1.o, crti.o, crtn.o) carry none, and the linker keeps the note
+# only when every object has it, so the check of the note is left out.
+packaged=$root/usr/bin/gridgen
+checks=()
+[[ $architecture == amd64 ]] && checks+=(--nocfprotection)
+hardening-check "${checks[@]}" "$packaged" >"$scratch/hardening.log" 2>&1 ||
+  fail "hardening-check: $(cat "$scratch/hardening.log")"
+if [[ $architecture == amd64 ]]; then
+  [[ $(objdump -d --no-show-raw-insn "$packaged" | grep -c 'endbr64') -gt 10 ]] ||
+    fail "the packaged gridgen has no control-flow marks (endbr64)"
 fi
+readelf -S -W "$packaged" | grep -q '\.comment' && fail "the packaged gridgen keeps its .comment section"
 
 [[ $failures -eq 0 ]]
