@@ -94,6 +94,9 @@ done
 # The Windows guide travels alone in its ZIP: it points at nothing beside it
 # but the licence.
 names "$windows" no http .md docs/ "man gridgen"
+# The README is the user's guide: the two commands and a way to the
+# developers' pages, no building and no insides.
 names "$readme" yes ./run-gridgen ./run-tests docs/building.md
+names "$readme" no F_OFD_SETLK /proc/self O_PATH mmap "DOS 3.30" "cmake --preset" install-deps
 
 [[ $failures -eq 0 ]]
