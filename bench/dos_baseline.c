@@ -51,8 +51,6 @@ static void write_all(uint16_t handle, const char* data, uint16_t count) {
     if (dos(0x4000, handle, count, offset(data)) != count) end(255);
 }
 
-static char month[31 * 177];
-
 void dos_main(void) {
     __asm__ volatile("fninit");
     /* CH hours, CL minutes, DH seconds, DL hundredths */
@@ -79,6 +77,8 @@ void dos_main(void) {
         bios_video(0x0200, cursor_page, 0, 0, 0);
     }
 
+    /* On the stack: a static buffer would be cleared at start for nothing. */
+    char month[31 * 177];
     static const char name[] = "DAILY.DAT";
     long fd = dos(0x3D01, 0, 0, offset(name));
     if (fd < 0) fd = dos(0x3C00, 0, 0, offset(name));

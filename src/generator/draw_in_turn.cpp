@@ -14,14 +14,31 @@ constexpr uint32_t SHIFTED_INCREMENT = runtime::RANDOM_INCREMENT << 8;
 
 constexpr uint32_t shifted_step(uint32_t shifted) { return shifted * runtime::RANDOM_MULTIPLIER + SHIFTED_INCREMENT; }
 
-// (k × n) div 2^24, from 0, for the shifted state k × 2^8.
-constexpr uint32_t index_of(uint32_t shifted, uint32_t n) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(shifted) * n >> 32);
+// The die, (k × 25) div 2^24 from 0, for the shifted state k × 2^8: the
+// upper half of one MUL.
+constexpr uint32_t die_of(uint32_t shifted) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(shifted) * DIE_COUNT >> 32);
 }
+
+// The face, (k × 6) div 2^24 from 0, by a shift, an LEA and a shift: a MUL
+// would take EDX, where the die is, and the die would then be moved out of
+// it on every attempt.
+constexpr uint32_t face_of(uint32_t shifted) { return (shifted >> 8) * FACE_COUNT >> 24; }
+
+// The flag of each die, from a table: a shift by the die would want it in
+// CL on every attempt.
+struct DieFlags {
+    uint32_t flag[DIE_COUNT] = {};
+    constexpr DieFlags() {
+        for (int die = 0; die < DIE_COUNT; ++die) flag[die] = 1u << die;
+    }
+};
+constexpr DieFlags DIE_FLAGS;
 
 static_assert(shifted_step(runtime::RANDOM_INITIAL_STATE << 8) == runtime::next_state(runtime::RANDOM_INITIAL_STATE)
                                                                       << 8);
-static_assert(index_of(0xFFFFFFu << 8, DIE_COUNT) == DIE_COUNT - 1);
+static_assert(die_of(0xFFFFFFu << 8) == DIE_COUNT - 1);
+static_assert(face_of(0xFFFFFFu << 8) == FACE_COUNT - 1);
 
 }  // namespace
 
@@ -32,11 +49,11 @@ void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char*
         uint32_t die;
         do {
             shifted = shifted_step(shifted);
-            die = index_of(shifted, DIE_COUNT);
+            die = die_of(shifted);
         } while ((used >> die & 1u) != 0);
-        used |= 1u << die;
+        used |= DIE_FLAGS.flag[die];
         shifted = shifted_step(shifted);
-        text[letter] = LETTER_DICE[die][index_of(shifted, FACE_COUNT)];
+        text[letter] = LETTER_DICE[die][face_of(shifted)];
     }
     flags.used[g - 1] = used;
     source.state = shifted >> 8;
