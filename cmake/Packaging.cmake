@@ -48,7 +48,7 @@ if(GRIDGEN_DOS)
 elseif(EMSCRIPTEN)
   # The page and a short guide in one folder: unpacked anywhere, the page
   # opens from there with a double click.
-  gridgen_text_file(packaging/web/README.txt README.txt)
+  gridgen_text_file(packaging/web/README.TXT README.txt)
   gridgen_text_file(LICENSE LICENSE.txt)
   install(FILES ${PROJECT_BINARY_DIR}/site/index.html DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)

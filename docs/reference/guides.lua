@@ -1,5 +1,5 @@
 -- Makes one user's guide out of the reference (gridgen.md): pandoc runs it
--- with the metadata `guide` set to man, readme, windows or dos.
+-- with the metadata `guide` set to man, readme, windows, dos or web.
 --
 -- A Div or Span marked with a platform (linux, windows, dos) or a guide
 -- (man, readme) is kept only in the guides it names; the man page and the
@@ -7,13 +7,15 @@
 -- item, a definition whose term is gone, a heading) goes too. Then each
 -- writer gets what it renders well: the man page bold commands and .EX
 -- examples that mandoc reads without a warning, the README tables for the
--- lists marked with `columns`, the plain texts underlined headings.
+-- lists marked with `columns`, the plain texts underlined headings. The
+-- page's guide (web) is short: it takes only the parts marked .web, since
+-- the rest is about a program started from a command line.
 
 local guide
 local version = ""
 
-local PLATFORM = { man = "linux", readme = "linux", windows = "windows", dos = "dos" }
-local MARKS = { linux = true, windows = true, dos = true, man = true, readme = true }
+local PLATFORM = { man = "linux", readme = "linux", windows = "windows", dos = "dos", web = "web" }
+local MARKS = { linux = true, windows = true, dos = true, man = true, readme = true, web = true }
 
 local function wanted(attr)
   local marked = false
@@ -199,7 +201,20 @@ local readme_terms = {
   end,
 }
 
-local writer = { man = { man }, readme = { readme, readme_terms }, windows = { plain }, dos = { plain } }
+local writer = { man = { man }, readme = { readme, readme_terms }, windows = { plain }, dos = { plain }, web = { plain } }
+
+-- The page's guide: the top-level parts marked for it, nothing unmarked.
+local only_marked = {
+  Pandoc = function(doc)
+    if guide ~= "web" then return nil end
+    local kept = pandoc.List()
+    for _, block in ipairs(doc.blocks) do
+      if block.t == "Div" and block.classes:includes("web") then kept:insert(block) end
+    end
+    doc.blocks = kept
+    return doc
+  end,
+}
 
 return {
   {
@@ -209,6 +224,7 @@ return {
       version = pandoc.utils.stringify(meta.version or "")
     end,
   },
+  only_marked,
   choose,
   prune,
   {

@@ -20,14 +20,15 @@ fail() {
 tools/make-guides --check 2>/dev/null || { tools/make-guides --check >/dev/null || true; fail "a guide differs from its source"; }
 
 man=man/gridgen.1 readme=README.md windows=packaging/windows/README.TXT dos=packaging/dos/README.TXT
+web=packaging/web/README.TXT
 reference=docs/reference/gridgen.md
-for file in "$reference" "$man" "$readme" "$windows" "$dos"; do
+for file in "$reference" "$man" "$readme" "$windows" "$dos" "$web"; do
   LC_ALL=C grep -qP '[^\t\n -~]' "$file" && fail "$file holds more than plain printable ASCII: $(LC_ALL=C grep -nP '[^\t\n -~]' "$file" | head -n 3)"
   grep -q $'\r' "$file" && fail "$file has CR in the tree"
   [[ -z $(tail -c 1 "$file") ]] || fail "$file does not end with a line end"
 done
 # Plain texts read in a console of 80 columns, Markdown in an editor of 80.
-for file in "$readme" "$windows" "$dos"; do
+for file in "$readme" "$windows" "$dos" "$web"; do
   long=$(awk 'length > 79 { print FILENAME ":" FNR ": " length }' "$file")
   [[ -z $long ]] || fail "lines past 79 columns: $long"
 done
@@ -94,6 +95,11 @@ done
 # The Windows guide travels alone in its ZIP: it points at nothing beside it
 # but the licence.
 names "$windows" no http .md docs/ "man gridgen"
+# The page's guide: the page's own controls and the two failures a folder
+# meets, and nothing of a program started from a command line.
+names "$web" yes index.html "Run again" "Save DAILY.DAT" "Choose a folder" "Permission denied" "Device unavailable" \
+  "Hit any key to return to system" LICENSE.txt
+names "$web" no http .md docs/ 0001:00 ERRORLEVEL "exit code" terminfo TERM cmd /dev/ "--help" "/?"
 # The README is the user's guide: the two commands and a way to the
 # developers' pages, no building and no insides.
 names "$readme" yes ./run-gridgen ./run-tests docs/building.md
