@@ -395,19 +395,24 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "row-cup|cursor address without the column, cup=\\E[%i%p1%dH, use=screen,\n"
         "column-cup|cursor address without the row, cup=\\E[%i%p2%dG, use=screen,\n"
         "no-el|no clear to the end of a line, el@, use=screen,\n"
+        "csr-p3|scroll region with a third parameter, csr=\\E[%i%p1%d;%p3%dr, use=screen,\n"
         "EOF\n"
-        "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\"";
+        "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\" && mkdir -p ti/h && "
+        // A header that says the description holds nothing at all.
+        "printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > ti/h/header-only";
     struct Case {
         const char* term;
         std::string setup;
     };
-    const Case cases[] = {{"bad-cup-s", compile},  {"bad-cup-l", compile},
-                          {"bad-csr-s", compile},  {"bad-cup-p9", compile},
-                          {"bad-cup-if", compile}, {"long-cup", compile},
-                          {"corner-cup", compile}, {"empty-cup", compile},
-                          {"pad-cup", compile},    {"home-cup", compile},
-                          {"row-cup", compile},    {"column-cup", compile},
-                          {"no-el", compile},      {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"}};
+    const Case cases[] = {{"bad-cup-s", compile},   {"bad-cup-l", compile},
+                          {"bad-csr-s", compile},   {"bad-cup-p9", compile},
+                          {"bad-cup-if", compile},  {"long-cup", compile},
+                          {"corner-cup", compile},  {"empty-cup", compile},
+                          {"pad-cup", compile},     {"home-cup", compile},
+                          {"row-cup", compile},     {"column-cup", compile},
+                          {"no-el", compile},       {"csr-p3", compile},
+                          {"header-only", compile}, {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
+                          {"screen", "stty cols 1"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.term;
@@ -456,6 +461,19 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
     }
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, static_cast<int>(std::size(settings)));
+}
+
+// A description whose numbers need 32 bits is compiled in the format of
+// its own (magic 01036); the screen is drawn from it as from any other.
+TEST(TerminalHostile, DescriptionWithThirtyTwoBitNumbersDrawsTheScreen) {
+    const std::string compile =
+        "printf 'wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,\\n' > wide.src && "
+        "tic -o \"$PWD/ti\" wide.src && export TERMINFO=\"$PWD/ti\" && "
+        "test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036' || exit 1";
+    Pane pane(80, 24, "wide", compile);
+    ASSERT_EQ(pane.wait(), 0);
+    EXPECT_EQ(pane.screen(), last_day_screen());
+    EXPECT_EQ(pane.cursor(), "0,4\n");
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
