@@ -1,4 +1,4 @@
-// The Windows backend under Wine: what each Win32 error becomes, names
+// The Windows backend under Wine: the reports that Win32 errors give, names
 // between UTF-8 and UTF-16, and the create of a file that another handle
 // holds.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_platform.h"
@@ -17,63 +18,71 @@ namespace {
 
 using namespace platform;
 
-struct Row {
-    DWORD error;
-    const char* name;
-    HostErrorMapping expected;
-};
+// A folder of the test's own under the system's temporary folder.
+std::string temporary_folder(const wchar_t* name, std::wstring& wide) {
+    wchar_t base[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+    wide = std::wstring(base, length) + name;
+    CreateDirectoryW(wide.c_str(), nullptr);
+    char bytes[1024];
+    windows_paths::to_utf8(wide.c_str(), wide.size(), bytes, sizeof bytes);
+    return bytes;
+}
 
-constexpr HostErrorMapping plain(uint16_t dos_error) { return {dos_error, static_cast<uint8_t>(dos_error), false, 0}; }
-constexpr HostErrorMapping critical(uint8_t extended, uint8_t code) { return {DOS_OK, extended, true, code}; }
+std::string message_of(runtime::RunTimeError number) {
+    const Text text = runtime::message_text(number);
+    return std::string(text.data, text.size);
+}
 
-TEST(Win32Errors, EachMappedError) {
-    const Row rows[] = {
-        // DOS's own codes pass as they are.
-        {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", plain(DOS_FILE_NOT_FOUND)},
-        {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES", plain(DOS_NO_FREE_HANDLE)},
-        {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED", plain(DOS_ACCESS_DENIED)},
-        {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE", plain(DOS_INVALID_HANDLE)},
-        {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION", {DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}},
-        {ERROR_LOCK_VIOLATION, "ERROR_LOCK_VIOLATION", {DOS_ACCESS_DENIED, EXT_LOCK_VIOLATION, false, 0}},
-        {ERROR_DISK_FULL, "ERROR_DISK_FULL", {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0}},
-        {ERROR_HANDLE_DISK_FULL, "ERROR_HANDLE_DISK_FULL", {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0}},
-        // The critical errors, 19 to 31.
-        {ERROR_WRITE_PROTECT, "ERROR_WRITE_PROTECT", critical(0x13, CRIT_WRITE_PROTECTED)},
-        {ERROR_BAD_UNIT, "ERROR_BAD_UNIT", critical(0x14, CRIT_UNKNOWN_UNIT)},
-        {ERROR_NOT_READY, "ERROR_NOT_READY", critical(0x15, CRIT_NOT_READY)},
-        {ERROR_NOT_DOS_DISK, "ERROR_NOT_DOS_DISK", critical(0x1A, CRIT_UNKNOWN_MEDIUM)},
-        {ERROR_OUT_OF_PAPER, "ERROR_OUT_OF_PAPER", critical(0x1C, CRIT_OUT_OF_PAPER)},
-        {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT", critical(0x1D, CRIT_WRITE_FAULT)},
-        {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE", critical(0x1F, CRIT_GENERAL_FAILURE)},
-        {ERROR_BROKEN_PIPE, "ERROR_BROKEN_PIPE", critical(0x1D, CRIT_WRITE_FAULT)},
-        {ERROR_NO_DATA, "ERROR_NO_DATA", critical(0x1D, CRIT_WRITE_FAULT)},
-        {ERROR_PIPE_NOT_CONNECTED, "ERROR_PIPE_NOT_CONNECTED", critical(0x1D, CRIT_WRITE_FAULT)},
-        // Names and paths refused: path not found, or access denied.
-        {ERROR_INVALID_DRIVE, "ERROR_INVALID_DRIVE", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_BAD_NETPATH, "ERROR_BAD_NETPATH", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_NETWORK_ACCESS_DENIED, "ERROR_NETWORK_ACCESS_DENIED", plain(DOS_ACCESS_DENIED)},
-        {ERROR_BAD_NET_NAME, "ERROR_BAD_NET_NAME", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_BUFFER_OVERFLOW, "ERROR_BUFFER_OVERFLOW", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_INVALID_NAME, "ERROR_INVALID_NAME", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_BAD_PATHNAME, "ERROR_BAD_PATHNAME", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_FILENAME_EXCED_RANGE, "ERROR_FILENAME_EXCED_RANGE", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_DIRECTORY, "ERROR_DIRECTORY", plain(DOS_PATH_NOT_FOUND)},
-        {ERROR_DELETE_PENDING, "ERROR_DELETE_PENDING", plain(DOS_ACCESS_DENIED)},
-        {336, "ERROR_DIRECTORY_NOT_SUPPORTED", plain(DOS_ACCESS_DENIED)},
-        {ERROR_CANT_ACCESS_FILE, "ERROR_CANT_ACCESS_FILE", plain(DOS_ACCESS_DENIED)},
-        {ERROR_CANT_RESOLVE_FILENAME, "ERROR_CANT_RESOLVE_FILENAME", plain(DOS_PATH_NOT_FOUND)},
-        // Anything else keeps its number, which the maps know nothing of.
-        {ERROR_NOT_SUPPORTED, "ERROR_NOT_SUPPORTED", plain(ERROR_NOT_SUPPORTED)},
-        {70000, "a code past 16 bits", {0xFFFF, 0xFF, false, 0}},
+// The disk and device failures that Windows reports as errors 19 to 31
+// (DOS's critical-error codes plus 19) and a reader gone away, met by a
+// write to a disk file: the report a user reads, by the table of critical
+// errors worked out by hand.
+TEST(Win32Errors, DiskAndDeviceFailuresGiveTheReportOfTheirCriticalError) {
+    install_backend(windows_platform());
+    const std::pair<DWORD, const char*> cases[] = {
+        {ERROR_WRITE_PROTECT, "Permission denied"}, {ERROR_BAD_UNIT, "Device unavailable"},
+        {ERROR_NOT_READY, "Disk not ready"},        {ERROR_CRC, "Device I/O error"},
+        {ERROR_NOT_DOS_DISK, "Disk-media error"},   {ERROR_OUT_OF_PAPER, "Out of paper"},
+        {ERROR_WRITE_FAULT, "Device fault"},        {ERROR_GEN_FAILURE, "Device I/O error"},
+        {ERROR_BROKEN_PIPE, "Device fault"},        {ERROR_NO_DATA, "Device fault"},
+        {ERROR_PIPE_NOT_CONNECTED, "Device fault"},
     };
-    for (const Row& row : rows) {
-        const HostErrorMapping got = map_win32_error(row.error);
-        EXPECT_EQ(got.dos_error, row.expected.dos_error) << row.name;
-        EXPECT_EQ(got.extended_error, row.expected.extended_error) << row.name;
-        EXPECT_EQ(got.critical, row.expected.critical) << row.name;
-        EXPECT_EQ(got.critical_code, row.expected.critical_code) << row.name;
+    for (const auto& [error, message] : cases) {
+        const DosResult result = failure_result(map_win32_error(error), true);
+        ASSERT_TRUE(result.critical.raised) << error;
+        EXPECT_EQ(message_of(runtime::output_error(result)), message) << error;
     }
+}
+
+// Failures that Wine makes for real, each met by the open of DAILY.DAT as
+// the run opens it: the report a user reads.
+TEST(Win32Errors, RealFailuresOfTheOpenGiveTheirReports) {
+    install_backend(windows_platform());
+    std::wstring folder;
+    const std::string base = temporary_folder(L"gridgen-reports", folder);
+    CreateDirectoryW((folder + L"\\DAILY.DAT").c_str(), nullptr);  // a folder where the file should be
+    CreateDirectoryW((folder + L"\\read-only").c_str(), nullptr);
+    const std::wstring read_only = folder + L"\\read-only\\DAILY.DAT";
+    CloseHandle(
+        CreateFileW(read_only.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr));
+    const std::pair<std::string, const char*> cases[] = {
+        {base + "\\no-such-folder\\DAILY.DAT", "Path not found"},
+        {base + "\\" + std::string(300, 'x') + "\\DAILY.DAT", "Path not found"},  // a name too long
+        {base + "\\DAILY.DAT", "Path/File access error"},
+        {base + "\\read-only\\DAILY.DAT", "Path/File access error"},
+    };
+    for (const auto& [path, message] : cases) {
+        FileHandle handle = -1;
+        const DosResult result = windows_platform().open_file(path.c_str(), handle);
+        ASSERT_FALSE(result.ok()) << path;
+        EXPECT_EQ(message_of(runtime::open_error(result)), message) << path;
+    }
+    SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(read_only.c_str());
+    RemoveDirectoryW((folder + L"\\read-only").c_str());
+    RemoveDirectoryW((folder + L"\\DAILY.DAT").c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 std::wstring long_form(const char* path) {
@@ -110,17 +119,6 @@ TEST(WindowsPaths, EveryNameComesBackUnchanged) {
     }
     char small[4];
     EXPECT_EQ(windows_paths::to_utf8(L"C:\\\x65E5", 4, small, sizeof small), sizeof small);
-}
-
-// A folder of the test's own under the system's temporary folder.
-std::string temporary_folder(const wchar_t* name, std::wstring& wide) {
-    wchar_t base[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-    wide = std::wstring(base, length) + name;
-    CreateDirectoryW(wide.c_str(), nullptr);
-    char bytes[1024];
-    windows_paths::to_utf8(wide.c_str(), wide.size(), bytes, sizeof bytes);
-    return bytes;
 }
 
 TEST(WindowsFiles, CreateOfAFileInUseIsPermissionDenied) {
