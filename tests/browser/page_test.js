@@ -206,8 +206,13 @@ const cases = {
         // floored, shows.
         const reading = '00:00:00.99';
         const url = how === 'file' ? `file://${siteDir}/index.html` : `${base}/index.html`;
-        await page.open(url, beforeLoad(reading));
+        // From a folder as in a browser without the File System Access API:
+        // no folder to choose, the month offered all the same.
+        const withoutPicker = how === 'file' ? 'delete window.showDirectoryPicker;' : '';
+        await page.open(url, beforeLoad(reading) + withoutPicker);
         await waitForRuns(page, 1);
+        check(await page.evaluate('document.getElementById("folder").hidden') === (how === 'file'),
+            `the folder button is there only where the browser can write into a folder`);
         check(await page.evaluate('document.body.dataset.exitCode') === '0', 'exit code 0');
         checkScreen(await screenRows(page), completedScreen, 'completed run');
         const seen = await page.evaluate('window.gridgenTestRows.map((r) => r.trimEnd()).filter((r) => r !== "")');
