@@ -59,10 +59,7 @@ void store(ProgressText& progress, Text text) {
     for (int day = 1; day <= DAY_COUNT; ++day) {
         // DAILY.DAT holds whole day lines here.
         runtime::answer_stop_request();
-        for (int g = 1; g <= GRIDS_PER_DAY; ++g) {
-            // The offset is at most 150 letters. NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
-            draw_grid(g, used_dice, runtime::random_source, day_line + (g - 1) * LETTERS_PER_GRID);
-        }
+        draw_day(used_dice, runtime::random_source, day_line);
         {
             const CallSiteScope at(CallSite::locate_cursor);
             runtime::locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);

@@ -65,4 +65,11 @@ void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char*
     source.state = face_value;
 }
 
+void draw_day(UsedDiceFlags& flags, runtime::RandomSource& source, char* line) {
+    for (int g = 1; g <= GRIDS_PER_DAY; ++g) {
+        // The offset is at most 150 letters. NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
+        draw_grid(g, flags, source, line + (g - 1) * LETTERS_PER_GRID);
+    }
+}
+
 }  // namespace generator

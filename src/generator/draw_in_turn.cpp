@@ -40,11 +40,10 @@ static_assert(shifted_step(runtime::RANDOM_INITIAL_STATE << 8) == runtime::next_
 static_assert(die_of(0xFFFFFFu << 8) == DIE_COUNT - 1);
 static_assert(face_of(0xFFFFFFu << 8) == FACE_COUNT - 1);
 
-}  // namespace
-
-void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
-    uint32_t used = flags.used[g - 1];
-    uint32_t shifted = source.state << 8;
+// The letters of one grid; the flags and the state stay in registers.
+// Built into each caller, so that a day's grids run as one loop.
+[[gnu::always_inline]] inline uint32_t draw_letters(uint32_t used, uint32_t& state, char* text) {
+    uint32_t shifted = state;
     for (int letter = 0; letter < LETTERS_PER_GRID; ++letter) {
         uint32_t die;
         do {
@@ -55,7 +54,26 @@ void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char*
         shifted = shifted_step(shifted);
         text[letter] = LETTER_DICE[die][face_of(shifted)];
     }
-    flags.used[g - 1] = used;
+    state = shifted;
+    return used;
+}
+
+}  // namespace
+
+void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text) {
+    uint32_t shifted = source.state << 8;
+    flags.used[g - 1] = draw_letters(flags.used[g - 1], shifted, text);
+    source.state = shifted >> 8;
+}
+
+// The seven grids in one loop: a call a grid, with the state stored and
+// loaded again around it, costs on DOS about as much as 5 die attempts.
+void draw_day(UsedDiceFlags& flags, runtime::RandomSource& source, char* line) {
+    uint32_t shifted = source.state << 8;
+    for (int g = 0; g < GRIDS_PER_DAY; ++g) {
+        // The offset is at most 150 letters. NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
+        flags.used[g] = draw_letters(flags.used[g], shifted, line + g * LETTERS_PER_GRID);
+    }
     source.state = shifted >> 8;
 }
 

@@ -39,6 +39,10 @@ inline int draw_number(int n, runtime::RandomSource& source) {
 // attempts until a free die comes up, then one face.
 void draw_grid(int g, UsedDiceFlags& flags, runtime::RandomSource& source, char* text);
 
+// Grids 1 to GRIDS_PER_DAY of a day, in order, into line[0 .. 175): as
+// draw_grid for each.
+void draw_day(UsedDiceFlags& flags, runtime::RandomSource& source, char* line);
+
 void clear_used_dice(UsedDiceFlags& flags);
 
 }  // namespace generator
