@@ -29,7 +29,7 @@ function(dos_program target com_name)
     VERBATIM)
 endfunction()
 
-# The draw, where a run spends nine tenths of its time, and the code of the
+# The draw, where a run spends most of its time, and the code of the
 # day loop are compiled for speed, the rest for size. Tuned so that a step
 # of the source is one multiply: tuning for the 386 would unroll it into
 # eight shifts and adds, which a 386 fetches in about the time of the
