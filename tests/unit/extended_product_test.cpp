@@ -41,4 +41,34 @@ TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
               std::bit_cast<std::uint64_t>(-0.0));
 }
 
+__extension__ typedef unsigned __int128 Exact;  // wide enough for any product of three floats' significands
+
+// Exact products one bit too long for the 64-bit significand, odd, so that
+// the bit dropped there is exactly a half, and whose 64 bits then end in a
+// half for the 53 of the double: whether the first tie went to the even
+// neighbour decides the second. Three significands of 24 bits give at least
+// 70 bits; a subnormal factor of 17 bits gives the 65. As the hardware
+// rounds them.
+TEST(ExtendedProduct, TiesAtBothRoundingsAsTheHardwareRoundsThem) {
+    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
+    const std::uint64_t b = 0xFFFFFF;
+    const std::uint64_t c = 0xFFFFFD;
+    int ties = 0;
+    int disagreements = 0;
+    for (std::uint64_t a = (1u << 16) + 1; a < (1u << 17); a += 2) {
+        const Exact exact = static_cast<Exact>(a * b) * c;
+        // 65 bits, and bits 1 to 11 a half for the second rounding.
+        if (exact >> 64 != 1 || (static_cast<std::uint64_t>(exact) >> 1 & 0x7FF) != 0x400) continue;
+        ++ties;
+        const float subnormal = std::ldexp(static_cast<float>(a), -149);
+        const auto fb = static_cast<float>(b);
+        const auto fc = static_cast<float>(c);
+        const double hardware = platform::extended_product_hardware(subnormal, fb, fc);
+        const double software = runtime::extended_product_software(subnormal, fb, fc);
+        if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
+    }
+    EXPECT_GE(ties, 10);
+    EXPECT_EQ(disagreements, 0);
+}
+
 }  // namespace
