@@ -437,6 +437,8 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "export TERMINFO_DIRS=\"$PWD/own\"",
         "export TERMINFO_DIRS=\":$PWD/own\"",
         "export TERMINFO_DIRS=\"/no/such/folder::$PWD/own\"",
+        // A whole description of the name in TERMINFO_DIRS.
+        "infocmp -1 screen > whole.src && tic -o \"$PWD/whole\" whole.src && export TERMINFO_DIRS=\"$PWD/whole\"",
         "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
         "export TERMINFO=/no/such/folder HOME=/no/such/home",
         // A damaged description first in the search, which the library
