@@ -128,4 +128,26 @@ TEST(DrawGrid, UsesEveryDieOnceAndOnlyItsOwnFlags) {
     }
 }
 
+// The run's first two days at 12:34:56.78, whose seeding leaves the state
+// 0xD1577A, as tools/reference_month.py works them out.
+TEST(DrawDay, DrawsTheSevenGridsOfEachDayInOrder) {
+    const char* const days[] = {
+        "HYSLTPQGRDMMAEUTINNTAADTHDYMXOEIIFWSEDNOSGNLNIAMAEFNPNHUNEIAJNCRTEDSELIETUVREAONSWRLHEST"
+        "LMIOEOAOKENPLRAEEDLERIPOETALOGAEOZCOFARIOIJPIIETNAOUTODMIROGEUEIENOLPOEKRICOAEAIFGUOPNU",
+        "JIYESIPAWEOTFEGIPHOOOSNAAEOTEYTRRVKLLTLPNORYNMUYEENLTEEITAYRRDBMAETIISPHNTUXEATEAMTOEMES"
+        "RIOLYSDRDTLIMTTTPAAHQESTOEPSYSHDITONYNOAHEQCMRFYMTTRWSRAOLRSGNERCMPTROUPRTHINEYDEAIRJAL",
+    };
+    runtime::RandomSource source{0xD1577A};
+    UsedDiceFlags flags;
+    for (const char* expected : days) {
+        char line[generator::GRIDS_PER_DAY * generator::LETTERS_PER_GRID];
+        generator::draw_day(flags, source, line);
+        EXPECT_EQ(std::string(line, sizeof line), expected);
+        for (int g = 1; g <= generator::GRIDS_PER_DAY; ++g) {
+            for (int die = 1; die <= generator::DIE_COUNT; ++die) EXPECT_TRUE(die_used(flags, g, die));
+        }
+        generator::clear_used_dice(flags);
+    }
+}
+
 }  // namespace
