@@ -25,6 +25,12 @@ using testing_support::progress_lines;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Sent by the pane's shell after each end of gridgen. tmux copies what the
+// terminal gets to the raw file some time after, and ignores DEL, in a
+// sequence too: once the raw file holds this, it holds all that gridgen
+// wrote before it.
+const std::string END_MARK = "\x7f\x7f\x7f\x7f";
+
 // One tmux server and session of its own, running a script that fills the
 // screen, waits for the test to start watching, runs gridgen and notes how
 // it ended.
@@ -60,6 +66,7 @@ public:
         }
         script << " " << redirect << "\n"
                << "echo $? > rc.part\n"
+               << "printf '" << END_MARK << "'\n"
                << "stty -g > stty.after\n"
                << "mv rc.part rc\n";
         if (job_control) {
@@ -70,6 +77,7 @@ public:
                    << "touch restored\n"
                    << "fg >/dev/null\n"
                    << "echo $? > rc.part\n"
+                   << "printf '" << END_MARK << "'\n"
                    << "stty -g > stty.after\n"
                    << "mv rc.part rc.fg\n";
         }
@@ -165,9 +173,24 @@ public:
 
     std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
 
-    // What gridgen wrote to the terminal, from after the screen was filled.
+    // What gridgen wrote to the terminal, from after the screen was filled:
+    // once the raw file has caught up with each end of gridgen so far.
     std::string output() {
-        const std::string raw = process::read_file(dir_.file("raw"));
+        const int ends = std::filesystem::exists(dir_.file("rc")) + std::filesystem::exists(dir_.file("rc.fg"));
+        std::string raw;
+        for (int i = 0; i < 400; ++i) {
+            raw = process::read_file(dir_.file("raw"));
+            int marks = 0;
+            for (std::size_t at = raw.find(END_MARK); at != std::string::npos;
+                 at = raw.find(END_MARK, at + END_MARK.size())) {
+                ++marks;
+            }
+            if (marks >= ends) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (std::size_t at = raw.find(END_MARK); at != std::string::npos; at = raw.find(END_MARK)) {
+            raw.erase(at, END_MARK.size());
+        }
         return raw.substr(raw.find("bottom-row") == std::string::npos ? 0 : raw.find("bottom-row") + 10);
     }
 
