@@ -6,5 +6,5 @@
 
 extern "C" [[noreturn]] void dos_main() {
     platform::install_backend(platform::native_platform(0, nullptr));
-    runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
+    runtime::start_program(generator::generate_daily_file);
 }

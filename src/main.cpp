@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
     platform::install_backend(platform::native_platform(argc, argv));
-    runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
+    runtime::start_program(generator::generate_daily_file);
 }

@@ -1,6 +1,7 @@
 // The program's own run: a month of letter grids into DAILY.DAT.
 #pragma once
 
+#include "platform/platform.h"
 #include "platform/text.h"
 
 namespace generator {
@@ -11,7 +12,8 @@ inline constexpr int OUTPUT_CHANNEL = 1;
 inline constexpr int PROGRESS_ROW = 4;
 inline constexpr int PROGRESS_COLUMN = 4;
 inline constexpr Text PROGRESS_TEXT = "Generating letters for Day";
-inline constexpr Text OUTPUT_FILE_NAME = "DAILY.DAT";
+// The file is the one the platform keeps the standard handles out of.
+inline constexpr Text OUTPUT_FILE_NAME = platform::OUTPUT_FILE_NAME;
 
 // Clears the screen, seeds the random source from the clock, writes the 31
 // day lines with a progress line for each, and ends the program.

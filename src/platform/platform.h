@@ -3,11 +3,14 @@
 // Everything above this layer speaks to the system through Platform alone and
 // includes no operating system header.
 //
-// The calls keep the shape of the old DOS and BIOS services the program was
-// written for: files answer with DOS error codes and an extended error, a
-// disk or device failure comes back as a critical error, the screen is a grid
-// of rows and columns counted from 0. A backend turns its system's own answers
-// into these. Nothing here allocates or throws, so the core that uses it
+// The answers keep the shape of the old DOS and BIOS services the program
+// was written for: files answer with DOS error codes and an extended error,
+// a disk or device failure comes back as a critical error, the screen is a
+// grid of rows and columns counted from 0. A backend turns its system's own
+// answers into these. The calls say what the program means where the DOS
+// steps would tie a backend to DOS's procedure: the output file is one call,
+// "open or create this name where the process is", and each backend finds
+// where that is in its own way. Nothing here allocates or throws, so the core that uses it
 // builds without a heap or a hosted library.
 #pragma once
 
@@ -35,7 +38,8 @@ struct TimeOfDay {
     bool unreadable = false;  // the system has no reading to give: the rest means nothing
 };
 
-// DOS error codes a file call can answer with.
+// DOS error codes a file call can answer with. A system's other codes pass
+// through as they are: the core counts them all as "any other error".
 enum DosError : uint16_t {
     DOS_OK = 0,
     DOS_FILE_NOT_FOUND = 2,
@@ -43,6 +47,7 @@ enum DosError : uint16_t {
     DOS_NO_FREE_HANDLE = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
+    DOS_INVALID_DRIVE = 15,
 };
 
 // Extended error codes (DOS's get-extended-error answer). The ordinary
@@ -50,11 +55,13 @@ enum DosError : uint16_t {
 // seen as extended errors; the sharing, lock, disk-full and directory-full
 // codes change which run-time error a failure becomes.
 enum ExtendedError : uint8_t {
+    EXT_NONE = 0x00,
     EXT_FILE_NOT_FOUND = 0x02,
     EXT_PATH_NOT_FOUND = 0x03,
     EXT_NO_FREE_HANDLE = 0x04,
     EXT_ACCESS_DENIED = 0x05,
     EXT_INVALID_HANDLE = 0x06,
+    EXT_INVALID_DRIVE = 0x0F,
     EXT_WRITE_PROTECTED = 0x13,
     EXT_UNKNOWN_UNIT = 0x14,
     EXT_NOT_READY = 0x15,
@@ -80,14 +87,14 @@ enum CriticalCode : uint8_t {
 
 struct CriticalError {
     bool raised = false;
-    uint8_t code = 0;
-    bool disk = false;  // a block device; otherwise a character device
+    CriticalCode code = CRIT_WRITE_PROTECTED;  // meaningful only when raised
+    bool disk = false;                         // a block device; otherwise a character device
 };
 
 // The answer of a file or screen call: success, a DOS error code, or a
 // critical error.
 struct DosResult {
-    uint16_t error = DOS_OK;
+    DosError error = DOS_OK;
     CriticalError critical{};
 
     constexpr bool ok() const { return error == DOS_OK && !critical.raised; }
@@ -97,11 +104,19 @@ struct DosResult {
 // error with its extended error, or a critical error with its code. Each
 // backend keeps a table of these for its system's codes.
 struct HostErrorMapping {
-    uint16_t dos_error;  // DOS_OK when the failure is a critical error
-    uint8_t extended_error;
+    DosError dos_error;  // DOS_OK when the failure is a critical error
+    ExtendedError extended_error;
     bool critical;
-    uint8_t critical_code;
+    CriticalCode critical_code;  // meaningful only when critical
 };
+
+constexpr HostErrorMapping dos_failure(DosError error, ExtendedError extended) {
+    return {error, extended, false, CRIT_GENERAL_FAILURE};
+}
+
+constexpr HostErrorMapping critical_failure(ExtendedError extended, CriticalCode code) {
+    return {DOS_OK, extended, true, code};
+}
 
 // The answer of a call that failed as mapping says; disk tells a block
 // device from a character device for a critical error.
@@ -117,8 +132,20 @@ inline constexpr FileHandle STDIN_HANDLE = 0;
 inline constexpr FileHandle STDOUT_HANDLE = 1;
 inline constexpr FileHandle STDERR_HANDLE = 2;
 
-// Room for a directory's full path and the file name after it.
-inline constexpr size_t PATH_CAPACITY = 4096;
+// The file the program writes, by its name where the process is. A backend
+// whose standard handles can be that very file keeps them out of it from
+// take_over_interrupts on, before the run opens it.
+inline constexpr Text OUTPUT_FILE_NAME = "DAILY.DAT";
+
+// The step of opening the output file that failed: finding where the
+// process is (its current drive or directory cannot be told), the open of
+// an existing file, or the create of a missing one.
+enum class OutputFileStep : uint8_t { location, open, create };
+
+struct OutputFileResult {
+    DosResult result{};                          // ok: the file is open for writing
+    OutputFileStep step = OutputFileStep::open;  // the step that failed
+};
 
 // What taking the program's memory at start-up can meet.
 enum class MemorySetUp { ok, arena_damaged, invalid_block, no_stack_space };
@@ -170,7 +197,10 @@ public:
     [[noreturn]] virtual void terminate(uint8_t exit_code) = 0;
     virtual MemorySetUp set_up_for_run() = 0;
 
-    // Ctrl-C and Ctrl-Break stop nothing between these two calls.
+    // Ctrl-C and Ctrl-Break stop nothing between these two calls. Called
+    // before the first byte of any output: from here on a standard handle
+    // that is OUTPUT_FILE_NAME where the process is takes nothing, so that
+    // nothing but the file's own content lands in it.
     virtual void take_over_interrupts() = 0;
     virtual void give_back_interrupts() = 0;
     // A request from outside to end the program (a termination signal, say);
@@ -182,32 +212,20 @@ public:
     [[noreturn]] virtual void end_on_request() = 0;
 
     // Files and standard handles.
-    // Before anything is written anywhere: the file the program is going to
-    // write, by its name in the current directory. A standard handle that
-    // already is that file takes nothing from then on, so that nothing but
-    // the file's own content lands in it. A system whose standard handles
-    // cannot be told apart from its files does nothing.
-    virtual void expect_output_file(Text) {}
     virtual DeviceInfo device_info(FileHandle handle) = 0;
-    virtual int current_drive() = 0;
-    virtual bool disk_free_space(int drive) = 0;  // false: the drive is not valid
-    // What names the drive's current directory in front of a file name,
-    // ending with the system's separator and NUL-terminated, in
-    // path[0 .. capacity): its full path, or on a system where each process has
-    // a current directory of its own, a path relative to that one, so that a
-    // file is opened where the process is whatever the directory's name now
-    // leads to. Fails when the directory is not there.
-    virtual DosResult current_directory(int drive, char* path, size_t capacity) = 0;
-    // Opens an existing file for writing only, content in place.
-    virtual DosResult open_file(const char* path, FileHandle& handle) = 0;
-    // Creates a missing file; the handle is open for writing.
-    virtual DosResult create_file(const char* path, FileHandle& handle) = 0;
+    // Opens name where the process is, its current drive and directory as
+    // the system keeps them, for writing only, its content in place; creates
+    // it when it is missing, and the handle of that create is the one
+    // written through. A standard handle that is the file itself takes
+    // nothing from then on. On a failure, the step that failed and the DOS
+    // error it means, the extended error set.
+    virtual OutputFileResult open_output_file(Text name, FileHandle& handle) = 0;
     // Writing zero bytes cuts the file at its current position. Screen output
     // not yet shown goes out before anything written to standard output.
     virtual DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) = 0;
     virtual DosResult close_file(FileHandle handle) = 0;
     // The extended error of the last failed file call.
-    virtual uint8_t extended_error() = 0;
+    virtual ExtendedError extended_error() = 0;
     virtual void reset_disks() = 0;
 
     // Keyboard.

@@ -11,7 +11,7 @@ using platform::backend;
 using platform::DosResult;
 
 bool sharing_failure() {
-    const uint8_t extended = backend().extended_error();
+    const platform::ExtendedError extended = backend().extended_error();
     return extended == platform::EXT_SHARING_VIOLATION || extended == platform::EXT_LOCK_VIOLATION;
 }
 
@@ -24,8 +24,6 @@ bool matches(const CriticalErrorRow& row, const platform::CriticalError& failure
     }
     return true;
 }
-
-}  // namespace
 
 RunTimeError open_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
@@ -48,6 +46,17 @@ RunTimeError create_error(const DosResult& result) {
     }
 }
 
+}  // namespace
+
+RunTimeError output_file_error(const platform::OutputFileResult& failed) {
+    switch (failed.step) {
+        case platform::OutputFileStep::location: return ERR_DEVICE_UNAVAILABLE;
+        case platform::OutputFileStep::open: return open_error(failed.result);
+        case platform::OutputFileStep::create: return create_error(failed.result);
+    }
+    return ERR_TOO_MANY_FILES;
+}
+
 RunTimeError output_error(const DosResult& result) {
     if (result.critical.raised) return critical_error_number(result.critical);
     if (sharing_failure()) return ERR_PERMISSION_DENIED;
@@ -58,7 +67,7 @@ RunTimeError output_error(const DosResult& result) {
 }
 
 const CriticalErrorRow CRITICAL_ERROR_MAP[9] = {
-    {FailureCondition::sharing, 0, FailingDevice::any, ERR_PERMISSION_DENIED},
+    {FailureCondition::sharing, platform::CRIT_GENERAL_FAILURE, FailingDevice::any, ERR_PERMISSION_DENIED},
     {FailureCondition::code, platform::CRIT_WRITE_PROTECTED, FailingDevice::any, ERR_PERMISSION_DENIED},
     {FailureCondition::code, platform::CRIT_UNKNOWN_UNIT, FailingDevice::any, ERR_DEVICE_UNAVAILABLE},
     {FailureCondition::code, platform::CRIT_OUT_OF_PAPER, FailingDevice::any, ERR_OUT_OF_PAPER},
@@ -66,7 +75,7 @@ const CriticalErrorRow CRITICAL_ERROR_MAP[9] = {
     {FailureCondition::code, platform::CRIT_NOT_READY, FailingDevice::disk, ERR_DISK_NOT_READY},
     {FailureCondition::code, platform::CRIT_UNKNOWN_MEDIUM, FailingDevice::disk, ERR_DISK_MEDIA},
     {FailureCondition::code, platform::CRIT_NOT_READY, FailingDevice::character, ERR_DEVICE_TIMEOUT},
-    {FailureCondition::any, 0, FailingDevice::any, ERR_DEVICE_IO},
+    {FailureCondition::any, platform::CRIT_GENERAL_FAILURE, FailingDevice::any, ERR_DEVICE_IO},
 };
 
 RunTimeError critical_error_number(const platform::CriticalError& failure) {

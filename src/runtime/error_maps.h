@@ -10,10 +10,10 @@
 
 namespace runtime {
 
-// A failed open of an existing file.
-RunTimeError open_error(const platform::DosResult& result);
-// A failed create of the missing file.
-RunTimeError create_error(const platform::DosResult& result);
+// A failed open of the output file, by the step that failed: where the
+// process is could not be told, the open of the existing file, or the
+// create of the missing one.
+RunTimeError output_file_error(const platform::OutputFileResult& failed);
 // A refused write-out of a buffer, close, or write to standard output or the
 // screen.
 RunTimeError output_error(const platform::DosResult& result);
@@ -23,7 +23,7 @@ enum class FailureCondition : uint8_t { sharing, code, any };
 enum class FailingDevice : uint8_t { any, disk, character };
 struct CriticalErrorRow {
     FailureCondition condition;
-    uint8_t code;  // for FailureCondition::code
+    platform::CriticalCode code;  // for FailureCondition::code
     FailingDevice device;
     RunTimeError number;
 };

@@ -74,37 +74,12 @@ RunTimeError close_channel(OutputChannel& channel) {
     return result.ok() ? ERR_NONE : output_error(result);
 }
 
-RunTimeError open_path(const char* path, platform::FileHandle& handle) {
-    DosResult result = backend().open_file(path, handle);
-    if (result.error != platform::DOS_FILE_NOT_FOUND || result.critical.raised) {
-        return result.ok() ? ERR_NONE : open_error(result);
-    }
-    // The handle of the create is the one written through: opening the new
-    // file once more could meet a refusal that its own mode or another
-    // process put there meanwhile.
-    result = backend().create_file(path, handle);
-    return result.ok() ? ERR_NONE : create_error(result);
-}
-
 RunTimeError open_channel(OutputChannel& channel, int number, Text name, int record_length) {
     // Asking for write access explicitly needs DOS 3.0.
     if (backend().dos_version().major < 3) return ERR_FEATURE_UNAVAILABLE;
-
-    const int drive = backend().current_drive();
-    if (!backend().disk_free_space(drive)) return ERR_DEVICE_UNAVAILABLE;
-    // The file's full name, the current directory and then the name, is
-    // needed only while the file is opened.
-    char path[platform::PATH_CAPACITY];
-    const size_t room = sizeof path - name.size;
-    if (!backend().current_directory(drive, path, room).ok()) return ERR_DEVICE_UNAVAILABLE;
-    size_t length = 0;
-    while (length < room && path[length] != '\0') ++length;
-    if (length == room) return ERR_DEVICE_UNAVAILABLE;
-    for (size_t i = 0; i < name.size; ++i) path[length + i] = name[i];
-    path[length + name.size] = '\0';
-
     platform::FileHandle handle = -1;
-    if (const RunTimeError failed = open_path(path, handle); failed != ERR_NONE) return failed;
+    const platform::OutputFileResult opened = backend().open_output_file(name, handle);
+    if (!opened.result.ok()) return output_file_error(opened);
     channel.number = number;
     channel.handle = handle;
     channel.size = static_cast<size_t>(record_length);

@@ -128,7 +128,7 @@ void clear_program_data() {
 
 }  // namespace
 
-[[noreturn]] void start_program(Program program, Text output_file) {
+[[noreturn]] void start_program(Program program) {
     backend().open_standard_handles();
     const platform::DosVersion version = backend().dos_version();
     if (version.major < 2) platform::terminate_process(EXIT_CODE_NORMAL);
@@ -141,7 +141,6 @@ void clear_program_data() {
     // file takes nothing.
     backend().take_over_interrupts();
     termination.interrupts_taken = true;
-    backend().expect_output_file(output_file);
     answer_help_request();
 
     const char* no87 = backend().environment_entry("NO87=");

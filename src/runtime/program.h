@@ -5,7 +5,6 @@
 
 #include <stdint.h>
 
-#include "platform/text.h"
 #include "runtime/messages.h"
 
 namespace runtime {
@@ -53,10 +52,9 @@ private:
 };
 
 // The program that start-up runs, once; it ends the program itself, or its
-// return ends it normally. output_file names the file it writes in the
-// current directory, known before anything is written.
+// return ends it normally.
 using Program = void (*)();
-[[noreturn]] void start_program(Program program, Text output_file);
+[[noreturn]] void start_program(Program program);
 [[noreturn]] void end_program();
 [[noreturn]] void raise_run_time_error(RunTimeError number);
 

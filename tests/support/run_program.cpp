@@ -9,7 +9,7 @@ namespace testing_support {
 int run_program(platform::TestPlatform& backend) {
     platform::install_backend(backend);
     try {
-        runtime::start_program(generator::generate_daily_file, generator::OUTPUT_FILE_NAME);
+        runtime::start_program(generator::generate_daily_file);
     } catch (const platform::Terminated& end) {
         return end.on_request ? -1 : end.exit_code;
     }

@@ -57,9 +57,8 @@ TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
     TestPlatform backend;
     ASSERT_EQ(testing_support::run_program(backend), 0);
     // The handle of the create is the one written through.
-    const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 4);
-    EXPECT_EQ(opening,
-              (std::vector<std::string>{"disk free space", "current directory", "open " + DAILY, "create " + DAILY}));
+    const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 3);
+    EXPECT_EQ(opening, (std::vector<std::string>{"locate", "open " + DAILY, "create " + DAILY}));
     std::vector<std::size_t> expected{0};
     expected.insert(expected.end(), 31, 175);
     expected.push_back(62);

@@ -51,8 +51,10 @@ struct Case {
 TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
     using platform::CRIT_NOT_READY;
     const Case cases[] = {
-        {"drive not valid", "disk free space", 1, Fault::error(15, 0x0F), false, "Device unavailable", "0020"},
-        {"directory unreadable", "current directory", 1, Fault::error(3, 0x03), false, "Device unavailable", "0020"},
+        {"drive not valid", "locate", 1, Fault::error(15, 0x0F), false, "Device unavailable", "0020"},
+        {"directory unreadable", "locate", 1, Fault::error(3, 0x03), true, "Device unavailable", "0020"},
+        {"location met a disk failure", "locate", 1, Fault::critical_error(0x02, true), false, "Device unavailable",
+         "0020"},
         {"path not found", "open", 1, Fault::error(3, 0x03), true, "Path not found", "0020"},
         {"no free handle", "open", 1, Fault::error(4, 0x04), true, "Too many files", "0020"},
         {"read-only file", "open", 1, Fault::error(5, 0x05), true, "Path/File access error", "0020"},
@@ -110,7 +112,7 @@ TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
 
     TestPlatform sharing;
     Fault fault = Fault::critical_error(0x0C, true);
-    fault.extended_error = 0x20;
+    fault.extended_error = platform::EXT_SHARING_VIOLATION;
     sharing.faults[call_index(log, "write 5 175")] = fault;
     EXPECT_EQ(testing_support::run_program(sharing), 255);
     EXPECT_NE(sharing.standard_output.find(report("Permission denied", "0050")), std::string::npos);

@@ -1,6 +1,5 @@
 // The Windows backend under Wine: the reports that Win32 errors give, names
-// between UTF-8 and UTF-16, and the create of a file that another handle
-// holds.
+// between UTF-8 and UTF-16, and the output file opened where the process is.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,6 +28,26 @@ std::string temporary_folder(const wchar_t* name, std::wstring& wide) {
     return bytes;
 }
 
+// The process in a folder of the test's own while it lasts, with the
+// backend installed.
+struct InFolder {
+    explicit InFolder(const wchar_t* name) {
+        temporary_folder(name, folder);
+        GetCurrentDirectoryW(MAX_PATH + 1, saved);
+        SetCurrentDirectoryW(folder.c_str());
+        install_backend(windows_platform());
+    }
+    ~InFolder() {
+        SetCurrentDirectoryW(saved);
+        DeleteFileW((folder + L"\\DAILY.DAT").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    std::wstring folder;
+    wchar_t saved[MAX_PATH + 1] = {};
+};
+
 std::string message_of(runtime::RunTimeError number) {
     const Text text = runtime::message_text(number);
     return std::string(text.data, text.size);
@@ -55,34 +74,33 @@ TEST(Win32Errors, DiskAndDeviceFailuresGiveTheReportOfTheirCriticalError) {
     }
 }
 
-// Failures that Wine makes for real, each met by the open of DAILY.DAT as
-// the run opens it: the report a user reads.
+// Failures that Wine makes for real, each met by the open of the output
+// file where the process is, as the run opens it: the report a user reads.
 TEST(Win32Errors, RealFailuresOfTheOpenGiveTheirReports) {
-    install_backend(windows_platform());
-    std::wstring folder;
-    const std::string base = temporary_folder(L"gridgen-reports", folder);
+    const InFolder here(L"gridgen-reports");
+    const std::wstring& folder = here.folder;
     CreateDirectoryW((folder + L"\\DAILY.DAT").c_str(), nullptr);  // a folder where the file should be
     CreateDirectoryW((folder + L"\\read-only").c_str(), nullptr);
     const std::wstring read_only = folder + L"\\read-only\\DAILY.DAT";
     CloseHandle(
         CreateFileW(read_only.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr));
     const std::pair<std::string, const char*> cases[] = {
-        {base + "\\no-such-folder\\DAILY.DAT", "Path not found"},
-        {base + "\\" + std::string(300, 'x') + "\\DAILY.DAT", "Path not found"},  // a name too long
-        {base + "\\DAILY.DAT", "Path/File access error"},
-        {base + "\\read-only\\DAILY.DAT", "Path/File access error"},
+        {"no-such-folder\\DAILY.DAT", "Path not found"},
+        {std::string(300, 'x') + "\\DAILY.DAT", "Path not found"},  // a name too long
+        {"DAILY.DAT", "Path/File access error"},
+        {"read-only\\DAILY.DAT", "Path/File access error"},
+        {"no<such>", "Path not found"},  // a name Windows does not take
     };
-    for (const auto& [path, message] : cases) {
+    for (const auto& [name, message] : cases) {
         FileHandle handle = -1;
-        const DosResult result = windows_platform().open_file(path.c_str(), handle);
-        ASSERT_FALSE(result.ok()) << path;
-        EXPECT_EQ(message_of(runtime::open_error(result)), message) << path;
+        const OutputFileResult result = windows_platform().open_output_file(Text(name.c_str()), handle);
+        ASSERT_FALSE(result.result.ok()) << name;
+        EXPECT_EQ(message_of(runtime::output_file_error(result)), message) << name;
     }
     SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(read_only.c_str());
     RemoveDirectoryW((folder + L"\\read-only").c_str());
     RemoveDirectoryW((folder + L"\\DAILY.DAT").c_str());
-    RemoveDirectoryW(folder.c_str());
 }
 
 std::wstring long_form(const char* path) {
@@ -121,34 +139,21 @@ TEST(WindowsPaths, EveryNameComesBackUnchanged) {
     EXPECT_EQ(windows_paths::to_utf8(L"C:\\\x65E5", 4, small, sizeof small), sizeof small);
 }
 
-TEST(WindowsFiles, CreateOfAFileInUseIsPermissionDenied) {
-    install_backend(windows_platform());
-    std::wstring folder;
-    const std::string path = temporary_folder(L"gridgen-\x65E5\x672C", folder) + "\\DAILY.DAT";
-    const std::wstring file = folder + L"\\DAILY.DAT";
+TEST(WindowsFiles, OpenOfAFileInUseIsPermissionDenied) {
+    const InFolder here(L"gridgen-\x65E5\x672C");
+    const std::wstring file = here.folder + L"\\DAILY.DAT";
     const HANDLE held = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     FileHandle handle = -1;
-    const DosResult created = windows_platform().create_file(path.c_str(), handle);
-    EXPECT_TRUE(created.critical.raised);
+    const OutputFileResult refused = windows_platform().open_output_file("DAILY.DAT", handle);
+    EXPECT_FALSE(refused.result.ok());
     EXPECT_EQ(windows_platform().extended_error(), EXT_SHARING_VIOLATION);
-    EXPECT_EQ(runtime::create_error(created), runtime::ERR_PERMISSION_DENIED);
-    const DosResult opened = windows_platform().open_file(path.c_str(), handle);
-    EXPECT_EQ(runtime::open_error(opened), runtime::ERR_PERMISSION_DENIED);
+    EXPECT_EQ(runtime::output_file_error(refused), runtime::ERR_PERMISSION_DENIED);
     CloseHandle(held);
-    // Free again, the same name by its UTF-8 bytes opens.
-    ASSERT_TRUE(windows_platform().create_file(path.c_str(), handle).ok());
+    // Free again, the file in a folder of a name beyond ASCII opens.
+    const OutputFileResult opened = windows_platform().open_output_file("DAILY.DAT", handle);
+    ASSERT_TRUE(opened.result.ok());
     EXPECT_TRUE(windows_platform().close_file(handle).ok());
-    EXPECT_NE(DeleteFileW(file.c_str()), 0);
-    RemoveDirectoryW(folder.c_str());
-}
-
-TEST(WindowsFiles, AnInvalidNameIsPathNotFound) {
-    install_backend(windows_platform());
-    FileHandle handle = -1;
-    const DosResult result = windows_platform().open_file("C:\\no<such>\\DAILY.DAT", handle);
-    EXPECT_EQ(result.error, DOS_PATH_NOT_FOUND);
-    EXPECT_EQ(runtime::open_error(result), runtime::ERR_PATH_NOT_FOUND);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ namespace {
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int FAILURE_CAPACITY = 64;
+constexpr size_t NAME_CAPACITY = 256;
 
 // What the DOMExceptions of the File System Access API stand for. A folder
 // that has gone answers NotFoundError to everything but the open of an
@@ -77,9 +78,9 @@ struct HostError {
     HostErrorMapping mapping;
 };
 
-constexpr HostErrorMapping PERMISSION_REFUSED{DOS_OK, EXT_WRITE_PROTECTED, true, CRIT_WRITE_PROTECTED};
-constexpr HostErrorMapping FOLDER_GONE{DOS_OK, EXT_UNKNOWN_UNIT, true, CRIT_UNKNOWN_UNIT};
-constexpr HostErrorMapping ACCESS_DENIED{DOS_ACCESS_DENIED, EXT_ACCESS_DENIED, false, 0};
+constexpr HostErrorMapping PERMISSION_REFUSED = critical_failure(EXT_WRITE_PROTECTED, CRIT_WRITE_PROTECTED);
+constexpr HostErrorMapping FOLDER_GONE = critical_failure(EXT_UNKNOWN_UNIT, CRIT_UNKNOWN_UNIT);
+constexpr HostErrorMapping ACCESS_DENIED = dos_failure(DOS_ACCESS_DENIED, EXT_ACCESS_DENIED);
 
 constexpr HostError HOST_ERRORS[] = {
     {"NotAllowedError", PERMISSION_REFUSED},
@@ -88,8 +89,8 @@ constexpr HostError HOST_ERRORS[] = {
     // A folder of that name, where the file should be.
     {"TypeMismatchError", ACCESS_DENIED},
     // Another writer holds the file.
-    {"NoModificationAllowedError", {DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}},
-    {"QuotaExceededError", {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0}},
+    {"NoModificationAllowedError", dos_failure(DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION)},
+    {"QuotaExceededError", dos_failure(DOS_ACCESS_DENIED, EXT_DISK_FULL)},
 };
 // Anything else the browser may answer: the access refused.
 constexpr HostErrorMapping OTHER_FAILURE = ACCESS_DENIED;
@@ -135,17 +136,18 @@ public:
         if (handle < STDIN_HANDLE || handle > STDERR_HANDLE) return {};
         return {true, true, true};
     }
-    // The page's folder is the one drive, C:, and its root.
-    int current_drive() override { return 2; }
-    bool disk_free_space(int drive) override { return drive == 2; }
-    DosResult current_directory(int, char* path, size_t capacity) override {
-        if (host_folder_present() == 0) return failure(FOLDER_GONE);
-        if (capacity < 1) return failure(ACCESS_DENIED);
-        path[0] = '\0';  // the file is named in the folder itself
-        return {};
+    // Where the process is: the folder the user gave the page, the file
+    // named in the folder itself.
+    OutputFileResult open_output_file(Text name, FileHandle& handle) override {
+        if (host_folder_present() == 0) return {failure(FOLDER_GONE), OutputFileStep::location};
+        char file[NAME_CAPACITY];
+        if (name.size >= sizeof file) return {failure(ACCESS_DENIED), OutputFileStep::open};
+        for (size_t i = 0; i < name.size; ++i) file[i] = name[i];
+        file[name.size] = '\0';
+        const DosResult opened = open(file, false, handle);
+        if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
+        return {open(file, true, handle), OutputFileStep::create};
     }
-    DosResult open_file(const char* path, FileHandle& handle) override { return open(path, false, handle); }
-    DosResult create_file(const char* path, FileHandle& handle) override { return open(path, true, handle); }
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
         written = 0;
         if (handle == STDOUT_HANDLE || handle == STDERR_HANDLE) {
@@ -163,7 +165,7 @@ public:
         if (host_close(handle, name, sizeof name) != 0) return failure(mapping_of(name));
         return {};
     }
-    uint8_t extended_error() override { return extended_error_; }
+    ExtendedError extended_error() override { return extended_error_; }
     void reset_disks() override {}
 
     void flush_keyboard() override { host_flush_keyboard(); }
@@ -203,7 +205,7 @@ private:
         }
         // Only here is a missing file told by NotFoundError.
         if (!create && same_name(name, "NotFoundError")) {
-            return failure({DOS_FILE_NOT_FOUND, EXT_FILE_NOT_FOUND, false, 0});
+            return failure(dos_failure(DOS_FILE_NOT_FOUND, EXT_FILE_NOT_FOUND));
         }
         return failure(mapping_of(name));
     }
@@ -220,7 +222,7 @@ private:
         return failure_result(mapping, true);
     }
 
-    uint8_t extended_error_ = 0;
+    ExtendedError extended_error_ = EXT_NONE;
 };
 
 constinit BrowserPlatform the_backend;

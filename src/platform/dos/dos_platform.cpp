@@ -18,6 +18,8 @@ constexpr uint8_t CLEAR_ATTRIBUTE = 0x07;  // light grey on black
 // for that as well.
 constexpr size_t DOS_DIRECTORY_SIZE = 64;
 constexpr size_t DIRECTORY_ROOM = 256;
+// The drive, a directory DOS can reach and a name of up to 8.3 and more.
+constexpr size_t OUTPUT_PATH_ROOM = 3 + DOS_DIRECTORY_SIZE + 1 + 64;
 // DOS 3 and later can answer a disk or device failure with an error code
 // from the call itself instead of through INT 24h (DOSBox-X's
 // write-protected drive, some drivers): codes 13h to 1Fh are the critical
@@ -53,18 +55,59 @@ DosResult file_call(Registers& r, uint16_t handle = NO_HANDLE) {
     DosResult result;
     if (interrupt_0x21_guarded(&r) != 0) {
         result.critical.raised = true;
-        result.critical.code = static_cast<uint8_t>(critical_di & 0xFFu);
+        result.critical.code = static_cast<CriticalCode>(critical_di & 0xFFu);
         // AH bit 7 clear: a disk read or write. Set: a damaged FAT on a
         // block device, or a character device (bit 15 of its attribute).
         const bool character = (critical_ax & 0x8000u) != 0 && (critical_attribute & 0x8000u) != 0;
         result.critical.disk = !character;
     } else if (r.carry() && r.ax() >= FIRST_CRITICAL_CODE && r.ax() <= LAST_CRITICAL_CODE) {
         result.critical.raised = true;
-        result.critical.code = static_cast<uint8_t>(r.ax() - FIRST_CRITICAL_CODE);
+        result.critical.code = static_cast<CriticalCode>(r.ax() - FIRST_CRITICAL_CODE);
         result.critical.disk = !character_device(handle);
     } else if (r.carry()) {
-        result.error = r.ax();
+        result.error = static_cast<DosError>(r.ax());
     }
+    return result;
+}
+
+// The output file's full name in path[0 .. OUTPUT_PATH_ROOM): the current
+// drive, its current directory and the name. Fails when the drive is not
+// valid, the directory cannot be read, or the whole does not fit.
+DosResult output_path(Text name, char* path) {
+    const uint8_t drive = dos_call(0x1900).al();  // 0 is A:
+    Registers r = dos::registers(0x3600);
+    r.edx = static_cast<uint32_t>(drive + 1);
+    const DosResult free_space = file_call(r);
+    if (free_space.critical.raised) return free_space;
+    // The call answers a drive that is not valid with FFFFh, and no error.
+    if (r.ax() == 0xFFFF) {
+        DosResult invalid;
+        invalid.error = DOS_INVALID_DRIVE;
+        return invalid;
+    }
+
+    char directory[DIRECTORY_ROOM] = {};
+    r = dos::registers(0x4700);
+    r.edx = static_cast<uint32_t>(drive + 1);
+    r.esi = dos::offset_of(directory);
+    DosResult result = file_call(r);
+    if (!result.ok()) return result;
+    // An answer without its NUL inside DOS's 64 bytes names no folder
+    // that DOS can reach: no prefix of it is taken for the path.
+    size_t length = 0;
+    while (length < DOS_DIRECTORY_SIZE && directory[length] != '\0') ++length;
+    if (length == DOS_DIRECTORY_SIZE || length + name.size + 5 > OUTPUT_PATH_ROOM) {
+        result.error = DOS_PATH_NOT_FOUND;
+        return result;
+    }
+    size_t n = 0;
+    path[n++] = static_cast<char>('A' + drive);
+    path[n++] = ':';
+    path[n++] = '\\';
+    for (size_t i = 0; i < length; ++i) path[n++] = directory[i];
+    if (length > 0) path[n++] = '\\';
+    for (size_t i = 0; i < name.size; ++i) path[n++] = name[i];
+    path[n] = '\0';
     return result;
 }
 
@@ -220,64 +263,25 @@ public:
         return {character, character && (bits & 0x01u) != 0, character && (bits & 0x02u) != 0};
     }
 
-    // Drives count from 0 (A:), as DOS's get-current-drive answers.
-    int current_drive() override { return dos_call(0x1900).al(); }
-
-    bool disk_free_space(int drive) override {
-        Registers r = dos::registers(0x3600);
-        r.edx = static_cast<uint32_t>(drive + 1);
-        if (file_call(r).critical.raised) return false;
-        return r.ax() != 0xFFFF;
-    }
-
-    DosResult current_directory(int drive, char* path, size_t capacity) override {
-        char directory[DIRECTORY_ROOM] = {};
-        Registers r = dos::registers(0x4700);
-        r.edx = static_cast<uint32_t>(drive + 1);
-        r.esi = dos::offset_of(directory);
-        DosResult result = file_call(r);
-        if (!result.ok()) return result;
-        // An answer without its NUL inside DOS's 64 bytes names no folder
-        // that DOS can reach: no prefix of it is taken for the path.
-        size_t length = 0;
-        while (length < DOS_DIRECTORY_SIZE && directory[length] != '\0') ++length;
-        if (length == DOS_DIRECTORY_SIZE) {
-            result.error = DOS_PATH_NOT_FOUND;
-            return result;
-        }
-        size_t n = 0;
-        auto put = [&](char c) {
-            if (n + 1 < capacity) path[n] = c;
-            ++n;
-        };
-        put(static_cast<char>('A' + drive));
-        put(':');
-        put('\\');
-        for (size_t i = 0; i < length; ++i) put(directory[i]);
-        if (directory[0] != '\0') put('\\');
-        if (n + 1 > capacity) {
-            result.error = DOS_PATH_NOT_FOUND;
-            n = capacity == 0 ? 0 : capacity - 1;
-        }
-        if (capacity > 0) path[n] = '\0';
-        return result;
-    }
-
-    DosResult open_file(const char* path, FileHandle& handle) override {
+    // DOS's own steps: the current drive, checked by asking its free
+    // space, its current directory, then the name after them; the open, and
+    // the create when the open finds no file. The create's handle is the
+    // one written through.
+    OutputFileResult open_output_file(Text name, FileHandle& handle) override {
+        char path[OUTPUT_PATH_ROOM];
+        const DosResult located = output_path(name, path);
+        if (!located.ok()) return {located, OutputFileStep::location};
         Registers r = dos::registers(0x3D01);  // write only, compatibility sharing
         r.edx = dos::offset_of(path);
-        const DosResult result = file_call(r);
-        if (result.ok()) handle = r.ax();
-        return result;
-    }
-
-    DosResult create_file(const char* path, FileHandle& handle) override {
-        Registers r = dos::registers(0x3C00);
+        const DosResult opened = file_call(r);
+        if (opened.ok()) handle = r.ax();
+        if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
+        r = dos::registers(0x3C00);
         r.ecx = 0;  // normal attributes
         r.edx = dos::offset_of(path);
-        const DosResult result = file_call(r);
-        if (result.ok()) handle = r.ax();
-        return result;
+        const DosResult created = file_call(r);
+        if (created.ok()) handle = r.ax();
+        return {created, OutputFileStep::create};
     }
 
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
@@ -296,11 +300,11 @@ public:
         return file_call(r, static_cast<uint16_t>(handle));
     }
 
-    uint8_t extended_error() override {
+    ExtendedError extended_error() override {
         Registers r = dos::registers(0x5900);
         r.ebx = 0;
         dos::dos_call(r);
-        return static_cast<uint8_t>(r.ax());
+        return static_cast<ExtendedError>(r.ax() & 0xFFu);
     }
 
     // A failure met while DOS writes out its buffers is ignored.

@@ -20,7 +20,7 @@ namespace posix {
 DosResult fail(const ErrnoMapping& mapping, bool disk);
 
 // The extended error of the last failed file call.
-uint8_t extended_error();
+ExtendedError extended_error();
 
 }  // namespace posix
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -88,20 +89,24 @@ bool take_file(int fd, const struct stat& info) {
     return true;
 }
 
-DosResult open_path(const char* path, int flags, FileHandle& handle) {
+// The name is taken relative to the process's own current directory,
+// never to a path rebuilt from the directory's name, which can be too long
+// to use, lead through a folder the user may not search, or lead elsewhere
+// by now (a mount over it, a folder swapped for a link).
+DosResult open_here(const char* name, int flags, FileHandle& handle) {
     // A FIFO or device could make the open wait for ever: it is opened
     // without waiting, and the handle made to wait as usual afterwards.
     int fd = -1;
     do {
-        fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+        fd = openat(AT_FDCWD, name, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error_number = errno;
         // A name can stand for a device: its failures are a character
         // device's, not a disk's.
         struct stat info {};
-        const bool device = stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) &&
-                            !S_ISBLK(info.st_mode);
+        const bool device = fstatat(AT_FDCWD, name, &info, 0) == 0 && !S_ISREG(info.st_mode) &&
+                            !S_ISDIR(info.st_mode) && !S_ISBLK(info.st_mode);
         return fail(map_errno(error_number), !device);
     }
     struct stat info {};
@@ -122,8 +127,8 @@ DosResult open_path(const char* path, int flags, FileHandle& handle) {
         close(fd);
         // In use: DOS refuses the open with the sharing violation, and
         // the create through its critical error with the same code.
-        if ((flags & O_CREAT) != 0) return fail({DOS_OK, EXT_SHARING_VIOLATION, true, CRIT_GENERAL_FAILURE}, true);
-        return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, true);
+        if ((flags & O_CREAT) != 0) return fail(critical_failure(EXT_SHARING_VIOLATION, CRIT_GENERAL_FAILURE), true);
+        return fail(dos_failure(DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION), true);
     }
     note_open(fd, info.st_mode);
     handle = fd;
@@ -164,32 +169,34 @@ bool is_terminal(int fd) {
     return stdout_terminal == 1;
 }
 
-// The file goes where the process is: its name is taken relative to the
-// process's own current directory, never to a path rebuilt from the
-// directory's name, which can be too long to use, lead through a folder
-// the user may not search, or lead elsewhere by now (a mount over it, a
-// folder swapped for a link). The kernel is asked only whether the
-// directory is still there; how long its name is does not matter.
-DosResult current_directory(char* path, std::size_t capacity) {
-    char name[PATH_CAPACITY];
-    if (syscall(SYS_getcwd, name, sizeof name) < 0 && errno == ENOENT) return fail(map_errno(errno), true);
-    if (capacity < 3) return fail(map_errno(ENAMETOOLONG), true);
-    std::memcpy(path, "./", 3);
-    return {};
+// The kernel is asked only whether the current directory is still there:
+// how long its name is does not matter, and the name is not used.
+bool directory_gone() {
+    char name[PATH_MAX];
+    return syscall(SYS_getcwd, name, sizeof name) < 0 && errno == ENOENT;
 }
 
-DosResult open_file(const char* path, FileHandle& handle) { return open_path(path, O_WRONLY, handle); }
-
-// Creates the file with the mode the umask gives, and writes through this
-// handle whatever that mode says. A file that appeared meanwhile is taken as
-// an existing one: it keeps its content until the first block.
-DosResult create_file(const char* path, FileHandle& handle) { return open_path(path, O_WRONLY | O_CREAT, handle); }
+OutputFileResult open_output_file(Text name, FileHandle& handle) {
+    if (directory_gone()) return {fail(map_errno(ENOENT), true), OutputFileStep::location};
+    // "./" says it in the name as well: the file is here, whatever the name.
+    char path[PATH_MAX];
+    if (name.size + 2 >= sizeof path) return {fail(map_errno(ENAMETOOLONG), true), OutputFileStep::open};
+    std::memcpy(path, "./", 2);
+    std::memcpy(path + 2, name.data, name.size);
+    path[name.size + 2] = '\0';
+    const DosResult opened = open_here(path, O_WRONLY, handle);
+    if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
+    // Created with the mode the umask gives, and written through this handle
+    // whatever that mode says. A file that appeared meanwhile is taken as an
+    // existing one: it keeps its content until the first block.
+    return {open_here(path, O_WRONLY | O_CREAT, handle), OutputFileStep::create};
+}
 
 DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
     written = 0;
     const bool standard = handle == STDOUT_HANDLE || handle == STDERR_HANDLE;
     if (standard && standard_is_output[handle]) {
-        return fail({DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION, false, 0}, false);
+        return fail(dos_failure(DOS_ACCESS_DENIED, EXT_SHARING_VIOLATION), false);
     }
     if (handle == STDOUT_HANDLE) {
         const DosResult shown = send_screen_output();
@@ -222,7 +229,7 @@ DosResult close_file(FileHandle handle) {
 
 // Notes whether standard output or error is the file about to be opened.
 void expect_output_file(Text name) {
-    char path[PATH_CAPACITY];
+    char path[PATH_MAX];
     if (name.size >= sizeof path) return;
     std::memcpy(path, name.data, name.size);
     path[name.size] = '\0';

@@ -17,11 +17,12 @@ bool is_disk(int fd);
 // Whether fd is a terminal.
 bool is_terminal(int fd);
 
-DosResult current_directory(char* path, size_t capacity);
-DosResult open_file(const char* path, FileHandle& handle);
-DosResult create_file(const char* path, FileHandle& handle);
+// The output file where the process is: opened, or created when missing.
+OutputFileResult open_output_file(Text name, FileHandle& handle);
 DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written);
 DosResult close_file(FileHandle handle);
+// Before any output: notes whether standard output or error is the file
+// name where the process is, which then takes nothing.
 void expect_output_file(Text name);
 DeviceInfo device_info(FileHandle handle);
 

@@ -90,7 +90,10 @@ public:
         std::exit(exit_code);
     }
 
-    void take_over_interrupts() override { posix::take_stop_signals(); }
+    void take_over_interrupts() override {
+        posix::take_stop_signals();
+        posix::expect_output_file(OUTPUT_FILE_NAME);
+    }
     // At every other end the process ends right after this, and its signal
     // settings end with it: letting SIGINT through a moment before would
     // only let a Ctrl-C in that moment end the program by the signal instead
@@ -104,20 +107,15 @@ public:
         posix::end_by_stop_signal(number);
     }
 
-    void expect_output_file(Text name) override { posix::expect_output_file(name); }
     DeviceInfo device_info(FileHandle handle) override { return posix::device_info(handle); }
-    int current_drive() override { return 2; }  // C:, the one drive of this system
-    bool disk_free_space(int drive) override { return drive == 2; }
-    DosResult current_directory(int, char* path, std::size_t capacity) override {
-        return posix::current_directory(path, capacity);
+    OutputFileResult open_output_file(Text name, FileHandle& handle) override {
+        return posix::open_output_file(name, handle);
     }
-    DosResult open_file(const char* path, FileHandle& handle) override { return posix::open_file(path, handle); }
-    DosResult create_file(const char* path, FileHandle& handle) override { return posix::create_file(path, handle); }
     DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) override {
         return posix::write_file(handle, data, count, written);
     }
     DosResult close_file(FileHandle handle) override { return posix::close_file(handle); }
-    uint8_t extended_error() override { return posix::extended_error(); }
+    ExtendedError extended_error() override { return posix::extended_error(); }
     void reset_disks() override { sync(); }
 
     void flush_keyboard() override { posix::flush_keyboard(); }

@@ -151,7 +151,7 @@ DosResult written_result(Wrote outcome, int fd) {
         case Wrote::stopped:
             // A device that did not take the text before the request to
             // end came: not ready.
-            return fail({DOS_OK, EXT_NOT_READY, true, CRIT_NOT_READY}, false);
+            return fail(critical_failure(EXT_NOT_READY, CRIT_NOT_READY), false);
         case Wrote::failed: break;
     }
     return fail(map_errno(errno), is_disk(fd));

@@ -2,7 +2,6 @@
 #include "platform/test/test_platform.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform {
 
@@ -55,46 +54,38 @@ bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fau
     return true;
 }
 
-DosResult TestPlatform::error(std::uint16_t code, std::uint8_t extended) {
+DosResult TestPlatform::error(DosError code, ExtendedError extended) {
     extended_error_ = extended;
     DosResult result;
     result.error = code;
     return result;
 }
 
-bool TestPlatform::disk_free_space(int drive) {
-    DosResult result;
-    if (faulted("disk free space", result)) return false;
-    return drive == 2;
+OutputFileResult TestPlatform::open_output_file(Text name, FileHandle& handle) {
+    DosResult located;
+    if (faulted("locate", located)) return {located, OutputFileStep::location};
+    const std::string path = current_dir + "/" + std::string(name.data, name.size);
+    const DosResult opened = open_file(path, handle);
+    if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
+    return {create_file(path, handle), OutputFileStep::create};
 }
 
-DosResult TestPlatform::current_directory(int, char* path, std::size_t capacity) {
+DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
     DosResult result;
-    if (faulted("current directory", result)) return result;
-    const std::string full = current_dir + "/";
-    if (full.size() + 1 > capacity) return error(DOS_PATH_NOT_FOUND, 0x03);
-    std::memcpy(path, full.c_str(), full.size() + 1);
-    return result;
-}
-
-DosResult TestPlatform::open_file(const char* name, FileHandle& handle) {
-    DosResult result;
-    const std::string path = name;
     if (faulted("open " + path, result)) return result;
     const auto found = files.find(path);
-    if (found == files.end()) return error(DOS_FILE_NOT_FOUND, 0x02);
-    if (found->second.read_only || found->second.directory) return error(DOS_ACCESS_DENIED, 0x05);
+    if (found == files.end()) return error(DOS_FILE_NOT_FOUND, EXT_FILE_NOT_FOUND);
+    if (found->second.read_only || found->second.directory) return error(DOS_ACCESS_DENIED, EXT_ACCESS_DENIED);
     handle = next_handle_++;
     handles_[handle] = {path, 0};
     return result;
 }
 
-DosResult TestPlatform::create_file(const char* name, FileHandle& handle) {
+DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle) {
     DosResult result;
-    const std::string path = name;
     if (faulted("create " + path, result)) return result;
     if (files.count(path) != 0 && (files[path].read_only || files[path].directory)) {
-        return error(DOS_ACCESS_DENIED, 0x05);
+        return error(DOS_ACCESS_DENIED, EXT_ACCESS_DENIED);
     }
     files[path] = TestFile{};
     handle = next_handle_++;
@@ -115,7 +106,7 @@ DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::siz
         return {};
     }
     const auto open = handles_.find(handle);
-    if (open == handles_.end()) return error(DOS_INVALID_HANDLE, 0x06);
+    if (open == handles_.end()) return error(DOS_INVALID_HANDLE, EXT_INVALID_HANDLE);
     std::string& bytes = files[open->second.path].bytes;
     if (count == 0) {
         bytes.resize(open->second.position);

@@ -27,20 +27,28 @@ struct Fault {
     // to standard output or the screen is cut short by it and fails, any
     // other call goes through.
     enum class Kind { dos_error, critical, short_write, stop } kind = Kind::dos_error;
-    std::uint16_t dos_error = DOS_ACCESS_DENIED;
-    std::uint8_t extended_error = 0x05;
-    std::uint8_t critical_code = 0;
+    DosError dos_error = DOS_ACCESS_DENIED;
+    ExtendedError extended_error = EXT_ACCESS_DENIED;
+    CriticalCode critical_code = CRIT_WRITE_PROTECTED;
     bool disk = true;
     std::size_t written = 0;  // short_write: how many bytes the call takes
 
+    // Any code, as a system may answer with one the program knows nothing of.
     static Fault error(std::uint16_t code, std::uint8_t extended) {
-        return {Kind::dos_error, code, extended, 0, true, 0};
+        return {Kind::dos_error,
+                static_cast<DosError>(code),
+                static_cast<ExtendedError>(extended),
+                CRIT_WRITE_PROTECTED,
+                true,
+                0};
     }
     static Fault critical_error(std::uint8_t code, bool on_disk) {
-        return {Kind::critical, DOS_OK, 0x1F, code, on_disk, 0};
+        return {Kind::critical, DOS_OK, EXT_GENERAL_FAILURE, static_cast<CriticalCode>(code), on_disk, 0};
     }
-    static Fault short_write(std::size_t taken) { return {Kind::short_write, DOS_OK, 0, 0, true, taken}; }
-    static Fault stop() { return {Kind::stop, DOS_ACCESS_DENIED, 0x05, 0, false, 0}; }
+    static Fault short_write(std::size_t taken) {
+        return {Kind::short_write, DOS_OK, EXT_NONE, CRIT_WRITE_PROTECTED, true, taken};
+    }
+    static Fault stop() { return {Kind::stop, DOS_ACCESS_DENIED, EXT_ACCESS_DENIED, CRIT_WRITE_PROTECTED, false, 0}; }
 };
 
 struct TestFile {
@@ -103,14 +111,12 @@ public:
     [[noreturn]] void end_on_request() override;
 
     DeviceInfo device_info(FileHandle handle) override;
-    int current_drive() override { return 2; }
-    bool disk_free_space(int drive) override;
-    DosResult current_directory(int drive, char* path, std::size_t capacity) override;
-    DosResult open_file(const char* path, FileHandle& handle) override;
-    DosResult create_file(const char* path, FileHandle& handle) override;
+    // Each step is a fallible call of its own: "locate" (where the process
+    // is), "open PATH", then "create PATH" when the file is missing.
+    OutputFileResult open_output_file(Text name, FileHandle& handle) override;
     DosResult write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) override;
     DosResult close_file(FileHandle handle) override;
-    std::uint8_t extended_error() override { return extended_error_; }
+    ExtendedError extended_error() override { return extended_error_; }
     void reset_disks() override { log.push_back("reset disks"); }
 
     void flush_keyboard() override {}
@@ -136,12 +142,14 @@ private:
 
     // Counts a fallible call; true when it is to fail, with result filled in.
     bool faulted(const std::string& what, DosResult& result, const Fault** fault = nullptr);
-    DosResult error(std::uint16_t code, std::uint8_t extended);
+    DosResult error(DosError code, ExtendedError extended);
+    DosResult open_file(const std::string& path, FileHandle& handle);
+    DosResult create_file(const std::string& path, FileHandle& handle);
 
     std::vector<const char*> words_;
     std::map<FileHandle, OpenFile> handles_;
     FileHandle next_handle_ = 5;
-    std::uint8_t extended_error_ = 0;
+    ExtendedError extended_error_ = EXT_NONE;
 };
 
 }  // namespace platform

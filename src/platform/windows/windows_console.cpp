@@ -29,7 +29,7 @@ COORD cell(int row, int column) {
 DosResult device_failure() {
     const Win32Mapping mapping = map_win32_error(GetLastError());
     DosResult result;
-    const uint8_t code = mapping.critical ? mapping.critical_code : uint8_t{CRIT_WRITE_FAULT};
+    const CriticalCode code = mapping.critical ? mapping.critical_code : CRIT_WRITE_FAULT;
     result.critical = {true, code, false};
     return result;
 }

@@ -68,6 +68,20 @@ bool put_ascii(const char* text, wchar_t* out, size_t capacity, size_t& n) {
     return true;
 }
 
+// The UTF-8 bytes from text[i] on as UTF-16 after out[0 .. n), with every
+// forward slash a backslash, NUL-terminated.
+bool put_name(const char* text, size_t i, wchar_t* out, size_t capacity, size_t n) {
+    while (text[i] != '\0') {
+        uint32_t code = 0;
+        if (!next_code(text, i, code)) return false;
+        // No forward slash is a separator in the form without a length limit.
+        if (code == '/') code = '\\';
+        if (!put_wide(code, out, capacity, n)) return false;
+    }
+    out[n] = L'\0';
+    return true;
+}
+
 }  // namespace
 
 size_t to_utf8(const wchar_t* wide, size_t length, char* out, size_t capacity) {
@@ -105,15 +119,11 @@ bool to_long_form(const char* path, wchar_t* out, size_t capacity) {
     } else if (path[0] != '\0' && path[1] == ':') {
         if (!put_ascii("\\\\?\\", out, capacity, n)) return false;
     }
-    while (path[i] != '\0') {
-        uint32_t code = 0;
-        if (!next_code(path, i, code)) return false;
-        // No forward slash is a separator in this form.
-        if (code == '/') code = '\\';
-        if (!put_wide(code, out, capacity, n)) return false;
-    }
-    out[n] = L'\0';
-    return true;
+    return put_name(path, i, out, capacity, n);
+}
+
+bool to_wide(const char* name, wchar_t* out, size_t capacity) {
+    return capacity > 0 && put_name(name, 0, out, capacity, 0);
 }
 
 }  // namespace platform::windows_paths

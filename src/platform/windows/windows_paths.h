@@ -17,4 +17,9 @@ size_t to_utf8(const wchar_t* wide, size_t length, char* out, size_t capacity);
 // out[0 .. capacity). False when the bytes are no UTF-8 or do not fit.
 bool to_long_form(const char* path, wchar_t* out, size_t capacity);
 
+// A name as it is, in UTF-16, NUL-terminated in out[0 .. capacity), with
+// forward slashes as backslashes. False when the bytes are no UTF-8 or do
+// not fit.
+bool to_wide(const char* name, wchar_t* out, size_t capacity);
+
 }  // namespace platform::windows_paths

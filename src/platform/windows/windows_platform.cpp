@@ -39,26 +39,27 @@ Win32Mapping map_win32_error(uint32_t error) {
     // A refused sharing or lock is "access denied" with the reason in the
     // extended error, as DOS answered an open in compatibility mode.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-        return {DOS_ACCESS_DENIED, static_cast<uint8_t>(error), false, 0};
+        return dos_failure(DOS_ACCESS_DENIED, static_cast<ExtendedError>(error));
     }
     // Write-protect to general failure: DOS's critical-error codes, plus 19.
     if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-        return {DOS_OK, static_cast<uint8_t>(error), true, static_cast<uint8_t>(error - ERROR_WRITE_PROTECT)};
+        return critical_failure(static_cast<ExtendedError>(error),
+                                static_cast<CriticalCode>(error - ERROR_WRITE_PROTECT));
     }
     // A full medium found by a close, as by any call but the write, whose
     // short count says it.
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
-        return {DOS_ACCESS_DENIED, EXT_DISK_FULL, false, 0};
-    }
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        return dos_failure(DOS_ACCESS_DENIED, EXT_DISK_FULL);
     // A reader gone away is a device that cannot take the write.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) {
-        return {DOS_OK, static_cast<uint8_t>(ERROR_WRITE_FAULT), true, CRIT_WRITE_FAULT};
+        return critical_failure(EXT_WRITE_FAULT, CRIT_WRITE_FAULT);
     }
     for (const Win32NameError& row : WIN32_NAME_ERRORS) {
-        if (row.error == error) return {row.dos_error, static_cast<uint8_t>(row.dos_error), false, 0};
+        if (row.error == error) return dos_failure(row.dos_error, static_cast<ExtendedError>(row.dos_error));
     }
-    const uint8_t extended = error <= 0xFF ? static_cast<uint8_t>(error) : 0xFF;
-    return {static_cast<uint16_t>(error <= 0xFFFF ? error : 0xFFFF), extended, false, 0};
+    // Any other code passes as it is, as far as the field holds it.
+    const auto extended = static_cast<ExtendedError>(error <= 0xFF ? error : 0xFF);
+    return dos_failure(static_cast<DosError>(error <= 0xFFFF ? error : 0xFFFF), extended);
 }
 
 namespace {
@@ -77,6 +78,10 @@ constexpr DWORD WIDE_CAPACITY = 32768 + 8;
 // which takes no room in the program file.
 wchar_t wide_path[WIDE_CAPACITY];
 char environment_value[3 * 32768];
+// A full path in UTF-8, on its way to the form without a length limit.
+char full_path[3 * WIDE_CAPACITY];
+// Room for the output file's name as the core gives it.
+constexpr size_t PATH_BYTES = 4096;
 
 bool is_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
@@ -219,6 +224,8 @@ public:
     [[noreturn]] void terminate(uint8_t exit_code) override { ExitProcess(exit_code); }
 
     void take_over_interrupts() override {
+        // The file is found by the full name that the open gives the system.
+        if (output_path(OUTPUT_FILE_NAME).ok()) standard_output_is_file();
         SetConsoleCtrlHandler(console_event, TRUE);
         // No message box asks the user to retry a drive that is not ready:
         // the failure comes back to the program, as from DOS's critical-error
@@ -238,19 +245,6 @@ public:
     // As the system ends a console program whose window is closed.
     [[noreturn]] void end_on_request() override { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
 
-    // The file is found by the full name that the open gives the system.
-    void expect_output_file(Text name) override {
-        char path[PATH_CAPACITY];
-        if (!current_directory(0, path, sizeof path).ok()) return;
-        size_t length = 0;
-        // A directory that was told is a NUL-terminated name.
-        while (path[length] != '\0') ++length;  // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
-        if (length + name.size >= sizeof path) return;
-        for (size_t i = 0; i < name.size; ++i) path[length + i] = name.data[i];
-        path[length + name.size] = '\0';
-        if (windows_paths::to_long_form(path, wide_path, WIDE_CAPACITY)) standard_output_is_file();
-    }
-
     DeviceInfo device_info(FileHandle handle) override {
         const HANDLE target = native(handle);
         DWORD mode = 0;
@@ -260,48 +254,16 @@ public:
                 console && handle == STDIN_HANDLE, console && handle == STDOUT_HANDLE};
     }
 
-    int current_drive() override {
-        const DWORD length = read_current_directory();
-        const wchar_t* path = wide_path;
-        // A drive path in the form without a length limit: \\?\C:\...
-        if (length >= 6 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\') path += 4;
-        if (length >= 2 && path[1] == L':') {
-            const wchar_t letter = static_cast<wchar_t>(path[0] & ~0x20);
-            if (letter >= L'A' && letter <= L'Z') return letter - L'A';
-        }
-        return -1;  // a network path: no drive letter
-    }
-
-    bool disk_free_space(int drive) override {
-        if (drive < 0 || drive >= 26) return false;
-        const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', L'\0'};
-        DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
-        return GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters) != 0;
-    }
-
-    // The folder's name as the system holds it, in UTF-8.
-    DosResult current_directory(int, char* path, size_t capacity) override {
-        const DWORD length = read_current_directory();
-        if (length == 0) return fail(GetLastError(), true);
-        // Room is kept for the separator.
-        if (capacity < 3) return fail(ERROR_FILENAME_EXCED_RANGE, true);
-        const size_t size = windows_paths::to_utf8(wide_path, length, path, capacity - 1);
-        if (size >= capacity - 1) return fail(ERROR_FILENAME_EXCED_RANGE, true);
-        if (path[size - 1] != '\\') {
-            path[size] = '\\';
-            path[size + 1] = '\0';
-        }
-        return {};
-    }
-
-    DosResult open_file(const char* path, FileHandle& handle) override {
-        return open_path(path, OPEN_EXISTING, handle);
-    }
-
-    // A file that appeared since the open found none is taken as an
-    // existing one: it keeps its content until the first block cuts it.
-    DosResult create_file(const char* path, FileHandle& handle) override {
-        return open_path(path, OPEN_ALWAYS, handle);
+    // Where the process is, as the system's own full-path service tells
+    // it: a drive path, or a network folder with no drive letter.
+    OutputFileResult open_output_file(Text name, FileHandle& handle) override {
+        const DosResult located = output_path(name);
+        if (!located.ok()) return {located, OutputFileStep::location};
+        const DosResult opened = open_path(OPEN_EXISTING, handle);
+        if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
+        // A file that appeared since the open found none is taken as an
+        // existing one: it keeps its content until the first block cuts it.
+        return {open_path(OPEN_ALWAYS, handle), OutputFileStep::create};
     }
 
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
@@ -346,7 +308,7 @@ public:
         return {};
     }
 
-    uint8_t extended_error() override { return extended_error_; }
+    ExtendedError extended_error() override { return extended_error_; }
 
     void reset_disks() override {
         for (HANDLE file : files_) {
@@ -413,15 +375,25 @@ private:
         return failure_result(mapping, disk);
     }
 
-    // The current directory in wide_path; its length, or 0 with the last error
-    // set when it cannot be read.
-    DWORD read_current_directory() {
-        const DWORD length = GetCurrentDirectoryW(WIDE_CAPACITY, wide_path);
-        if (length >= WIDE_CAPACITY) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return 0;
+    // The full name of name where the process is, in wide_path, in the form
+    // without a length limit (\\?\C:\... or \\?\UNC\server\share\...), so
+    // that any folder the user can be in will do.
+    DosResult output_path(Text name) {
+        if (name.size >= sizeof output_name_) return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        char relative[PATH_BYTES];
+        for (size_t i = 0; i < name.size; ++i) relative[i] = name[i];
+        relative[name.size] = '\0';
+        if (!windows_paths::to_wide(relative, output_name_, sizeof output_name_ / sizeof output_name_[0])) {
+            return fail(ERROR_INVALID_NAME, true);
         }
-        return length;
+        const DWORD length = GetFullPathNameW(output_name_, WIDE_CAPACITY, wide_path, nullptr);
+        if (length == 0) return fail(GetLastError(), true);
+        if (length >= WIDE_CAPACITY) return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        if (windows_paths::to_utf8(wide_path, length, full_path, sizeof full_path) >= sizeof full_path ||
+            !windows_paths::to_long_form(full_path, wide_path, WIDE_CAPACITY)) {
+            return fail(ERROR_FILENAME_EXCED_RANGE, true);
+        }
+        return {};
     }
 
     // Whether standard output or error is the file named in wide_path; each one
@@ -441,15 +413,13 @@ private:
         return standard_is_output_[STDOUT_HANDLE] || standard_is_output_[STDERR_HANDLE];
     }
 
-    // Write access, no sharing: a second program that opens the file, or
-    // holds it open, meets a sharing violation. The name goes to the system
-    // in the form without a length limit, so that any folder the user can be
-    // in will do.
-    DosResult open_path(const char* path, DWORD disposition, FileHandle& handle) {
+    // The file named in wide_path, with write access and no sharing: a
+    // second program that opens the file, or holds it open, meets a sharing
+    // violation.
+    DosResult open_path(DWORD disposition, FileHandle& handle) {
         int slot = FIRST_FILE_HANDLE;
         while (slot < HANDLE_COUNT && files_[slot] != nullptr) ++slot;
         if (slot == HANDLE_COUNT) return fail(ERROR_TOO_MANY_OPEN_FILES, true);
-        if (!windows_paths::to_long_form(path, wide_path, WIDE_CAPACITY)) return fail(ERROR_INVALID_NAME, true);
         // A read-only file is never opened for writing, as under DOS. Windows
         // refuses it to an administrator too; Wine lets root through.
         const DWORD attributes = GetFileAttributesW(wide_path);
@@ -469,8 +439,8 @@ private:
             // DOS refuses the create of a file in use through its critical
             // error, with the sharing violation as the extended error.
             if (in_use && disposition == OPEN_ALWAYS) {
-                extended_error_ = static_cast<uint8_t>(error);
-                return failure_result({DOS_OK, extended_error_, true, CRIT_GENERAL_FAILURE}, true);
+                extended_error_ = static_cast<ExtendedError>(error);
+                return failure_result(critical_failure(extended_error_, CRIT_GENERAL_FAILURE), true);
             }
             return fail(error, true);
         }
@@ -481,7 +451,8 @@ private:
 
     CommandLine arguments_{nullptr, 0, HelpConvention::dos};
     HANDLE files_[HANDLE_COUNT] = {};
-    uint8_t extended_error_ = 0;
+    ExtendedError extended_error_ = EXT_NONE;
+    wchar_t output_name_[PATH_BYTES] = {};
     bool standard_is_output_[3] = {};
     const wchar_t* environment_ = nullptr;
     UINT saved_error_mode_ = 0;

@@ -15,7 +15,7 @@ Win32Mapping map_win32_error(uint32_t error);
 // it is handed over as.
 struct Win32NameError {
     uint32_t error;
-    uint16_t dos_error;
+    DosError dos_error;
 };
 inline constexpr size_t WIN32_NAME_ERROR_COUNT = 13;
 extern const Win32NameError WIN32_NAME_ERRORS[WIN32_NAME_ERROR_COUNT];
