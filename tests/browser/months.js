@@ -1,5 +1,5 @@
 // The month the page saves at each clock reading given, one page for each,
-// in one headless Chromium, a few at a time: prints each reading and the SHA-256 of its
+// in one headless Chromium, one after the other: prints each reading and the SHA-256 of its
 // DAILY.DAT, as the page's link offers it ("missing" when there is none).
 //   node months.js SITE_DIR HH:MM:SS.hh ...
 'use strict';
@@ -12,8 +12,9 @@ const [siteDir, ...readings] = process.argv.slice(2);
 
 const monthAt = async (browser, reading) => {
     const page = await browser.newPage();
+    await page.send('Page.bringToFront');
     await page.open(`file://${siteDir}/index.html`, frozenClock(reading));
-    await page.waitFor('document.body.dataset.runs === "1"', 30000);
+    await page.waitFor('document.body.dataset.runs === "1"');
     const bytes = await page.evaluate(`(async () => {
         const link = document.getElementById('save');
         if (document.body.dataset.exitCode !== '0' || link.hidden) return null;
@@ -26,16 +27,15 @@ const monthAt = async (browser, reading) => {
 const main = async () => {
     const browser = await Chromium.launch();
     try {
-        // A few pages at a time: each run waits on frames more than it works.
-        const digests = new Array(readings.length);
-        let next = 0;
-        const worker = async () => {
-            while (next < readings.length) {
-                const i = next++;
-                digests[i] = await monthAt(browser, readings[i]);
-            }
-        };
-        await Promise.all(Array.from({length: 4}, worker));
+        // One page at a time, in front: a page behind others may get no
+        // frames.
+        const digests = [];
+        for (const reading of readings) {
+            digests.push(await monthAt(browser, reading).catch((e) => {
+                console.error(`months.js: ${reading}: ${e.message}`);
+                return 'missing';
+            }));
+        }
         readings.forEach((reading, i) => console.log(`${reading}\t${digests[i]}`));
     } finally {
         await browser.close();

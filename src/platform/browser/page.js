@@ -187,13 +187,26 @@
     }
 
     // Two frames: the text written before the first is painted before the
-    // second. A hidden page paints nothing and waits for nothing.
+    // second. A hidden page paints nothing and waits for nothing, and one
+    // whose frames stall (hidden meanwhile, or held back by the browser)
+    // waits two seconds at most.
+    const FRAME_WAIT_LIMIT_MS = 2000;
     const frame = () => new Promise((resolve) => {
         if (document.hidden) {
             resolve();
             return;
         }
-        requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+        let done = false;
+        const finish = () => {
+            if (done) return;
+            done = true;
+            clearTimeout(timer);
+            document.removeEventListener('visibilitychange', finish);
+            resolve();
+        };
+        const timer = setTimeout(finish, FRAME_WAIT_LIMIT_MS);
+        document.addEventListener('visibilitychange', finish);
+        requestAnimationFrame(() => requestAnimationFrame(finish));
     });
 
     // Keys count only while the program waits for one: a key pressed before
