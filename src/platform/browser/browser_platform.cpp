@@ -27,9 +27,9 @@ EM_ASYNC_JS(void, host_frame, (), { await Module.host.frame(); });
 EM_JS(void, host_flush_keyboard, (), { Module.host.flushKeyboard(); });
 EM_ASYNC_JS(void, host_wait_for_key, (), { await Module.host.waitForKey(); });
 EM_ASYNC_JS(int, host_folder_present, (), { return (await Module.host.folderPresent()) ? 1 : 0; });
-EM_ASYNC_JS(int, host_open, (const char* name, int create, char* failure, int capacity), {
+EM_ASYNC_JS(int, host_open, (const char* name, size_t size, int create, char* failure, int capacity), {
     try {
-        return await Module.host.open(UTF8ToString(name), create !== 0);
+        return await Module.host.open(UTF8ToString(name, size), create !== 0);
     } catch (e) {
         stringToUTF8(String(e && e.name), failure, capacity);
         return -1;
@@ -68,7 +68,6 @@ namespace {
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int FAILURE_CAPACITY = 64;
-constexpr size_t NAME_CAPACITY = 256;
 
 // What the DOMExceptions of the File System Access API stand for. A folder
 // that has gone answers NotFoundError to everything but the open of an
@@ -136,17 +135,13 @@ public:
         if (handle < STDIN_HANDLE || handle > STDERR_HANDLE) return {};
         return {true, true, true};
     }
-    // Where the process is: the folder the user gave the page, the file
-    // named in the folder itself.
+    // Where the process is: the page's folder, the one kept in the page or
+    // the one the user chose; a chosen folder that has gone is no place.
     OutputFileResult open_output_file(Text name, FileHandle& handle) override {
         if (host_folder_present() == 0) return {failure(FOLDER_GONE), OutputFileStep::location};
-        char file[NAME_CAPACITY];
-        if (name.size >= sizeof file) return {failure(ACCESS_DENIED), OutputFileStep::open};
-        for (size_t i = 0; i < name.size; ++i) file[i] = name[i];
-        file[name.size] = '\0';
-        const DosResult opened = open(file, false, handle);
+        const DosResult opened = open(name, false, handle);
         if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
-        return {open(file, true, handle), OutputFileStep::create};
+        return {open(name, true, handle), OutputFileStep::create};
     }
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
         written = 0;
@@ -196,9 +191,9 @@ public:
     void restore_screen() override {}
 
 private:
-    DosResult open(const char* path, bool create, FileHandle& handle) {
+    DosResult open(Text file, bool create, FileHandle& handle) {
         char name[FAILURE_CAPACITY];
-        const int answer = host_open(path, create ? 1 : 0, name, sizeof name);
+        const int answer = host_open(file.data, file.size, create ? 1 : 0, name, sizeof name);
         if (answer >= 0) {
             handle = answer;
             return {};
