@@ -43,23 +43,26 @@ TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
 
 __extension__ typedef unsigned __int128 Exact;  // wide enough for any product of three floats' significands
 
-// Exact products one bit too long for the 64-bit significand, odd, so that
-// the bit dropped there is exactly a half, and whose 64 bits then end in a
-// half for the 53 of the double: whether the first tie went to the even
-// neighbour decides the second. Three significands of 24 bits give at least
-// 70 bits; a subnormal factor of 17 bits gives the 65. As the hardware
-// rounds them.
-TEST(ExtendedProduct, TiesAtBothRoundingsAsTheHardwareRoundsThem) {
+// Exact products one or two bits too long for the 64-bit significand, whose
+// 64 bits, rounded, then end in a half for the 53 of the double: how the
+// first rounding went decides the second. Three significands of 24 bits give
+// at least 70 bits; a subnormal factor of 17 or 18 bits gives 65 or 66. As
+// the hardware rounds them.
+TEST(ExtendedProduct, RoundingsOneAndTwoBitsPastSixtyFourAsTheHardwareRoundsThem) {
     if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
     const std::uint64_t b = 0xFFFFFF;
     const std::uint64_t c = 0xFFFFFD;
-    int ties = 0;
+    int cases[3] = {};  // by the bits past 64
     int disagreements = 0;
-    for (std::uint64_t a = (1u << 16) + 1; a < (1u << 17); a += 2) {
+    for (std::uint64_t a = (1u << 16) + 1; a < (1u << 18); ++a) {
         const Exact exact = static_cast<Exact>(a * b) * c;
-        // 65 bits, and bits 1 to 11 a half for the second rounding.
-        if (exact >> 64 != 1 || (static_cast<std::uint64_t>(exact) >> 1 & 0x7FF) != 0x400) continue;
-        ++ties;
+        const int past = exact >> 65 != 0 ? 2 : exact >> 64 != 0 ? 1 : 0;
+        // The 64 bits kept end in 0x400 or 0x3FF: a half for the second
+        // rounding, or just below it, where the first rounding's carry
+        // matters.
+        const std::uint64_t kept_end = static_cast<std::uint64_t>(exact >> past) & 0x7FF;
+        if (past == 0 || (kept_end != 0x400 && kept_end != 0x3FF)) continue;
+        ++cases[past];
         const float subnormal = std::ldexp(static_cast<float>(a), -149);
         const auto fb = static_cast<float>(b);
         const auto fc = static_cast<float>(c);
@@ -67,7 +70,8 @@ TEST(ExtendedProduct, TiesAtBothRoundingsAsTheHardwareRoundsThem) {
         const double software = runtime::extended_product_software(subnormal, fb, fc);
         if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
     }
-    EXPECT_GE(ties, 10);
+    EXPECT_GE(cases[1], 50);
+    EXPECT_GE(cases[2], 50);
     EXPECT_EQ(disagreements, 0);
 }
 
