@@ -427,15 +427,15 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         const char* term;
         std::string setup;
     };
-    const Case cases[] = {{"bad-cup-s", compile},   {"bad-cup-l", compile},
-                          {"bad-csr-s", compile},   {"bad-cup-p9", compile},
-                          {"bad-cup-if", compile},  {"long-cup", compile},
-                          {"corner-cup", compile},  {"empty-cup", compile},
-                          {"pad-cup", compile},     {"home-cup", compile},
-                          {"row-cup", compile},     {"column-cup", compile},
-                          {"no-el", compile},       {"csr-p3", compile},
-                          {"header-only", compile}, {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
-                          {"screen", "stty cols 1"}};
+    const Case cases[] = {{"bad-cup-s", compile},    {"bad-cup-l", compile},
+                          {"bad-csr-s", compile},    {"bad-cup-p9", compile},
+                          {"bad-cup-if", compile},   {"long-cup", compile},
+                          {"corner-cup", compile},   {"empty-cup", compile},
+                          {"pad-cup", compile},      {"home-cup", compile},
+                          {"row-cup", compile},      {"column-cup", compile},
+                          {"no-el", compile},        {"csr-p3", compile},
+                          {"header-only", compile},  {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
+                          {"screen", "stty cols 1"}, {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.term;
