@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # gridgen.exe as a user meets it, run under Wine: real files, a fixed clock,
 # a second run at the same time, a full disk, the console in a terminal.
-#   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR
+#   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR START_IN_FOLDER
 # Each case prints what went wrong and exits 1, or exits 0; 77 when the host
 # cannot make the case.
 set -uo pipefail
-case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5
+case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5 start_in_folder=${6:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 work=$(mktemp -d /tmp/gridgen-wine-XXXXXX)
 mounted=""
 socket=""
+mapping=""
 cleanup() {
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
+  [[ -n $mapping ]] && rm -f "$mapping"
   [[ -n $mounted ]] && umount "$mounted" 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
@@ -427,6 +429,49 @@ CASES
         "$(LC_ALL=C grep -c -x '[A-Z]\{175\}'$'\r' "$work/DAILY.DAT") lines of 175 letters, $(stat -c %s "$work/DAILY.DAT") bytes"
     done
     echo "$losers runs of $((6 * (round - 1))) found the file in use"
+    ;;
+  network_folder | other_drive)
+    # gridgen.exe started in a folder by a name that Windows gives a process:
+    # a network share, where no drive letter leads (\\server\share\..., and
+    # the \\?\UNC\... form), or a drive other than Z:. The share and the
+    # drive are Wine's own mappings in the prefix that wine-run uses (its
+    # dosdevices folder), made for this run alone; start_in_folder makes the
+    # folder current and starts gridgen.exe, which inherits it, as PowerShell
+    # or Explorer would.
+    devices=${WINEPREFIX:-$(cd "$(dirname "$wine_run")/.." && pwd)/build/wine}/dosdevices
+    mkdir -p "$work/target/sub"
+    if [[ $case_name == network_folder ]]; then
+      share=gridgen-$$
+      mkdir -p "$devices/unc/localhost" && ln -s "$work/target" "$devices/unc/localhost/$share" || exit 77
+      mapping=$devices/unc/localhost/$share
+      # The longest folder a process starts in (254 characters here):
+      # DAILY.DAT's full name passes 260, and goes through \\?\UNC\.
+      long_name=$(printf 'x%.0s' $(seq $((254 - 13 - ${#share}))))
+      mkdir "$work/target/$long_name"
+      folders=("\\\\localhost\\$share\\sub" "\\\\?\\UNC\\localhost\\$share\\sub"
+               "\\\\localhost\\$share\\$long_name")
+      check "folder of 254 characters" 254 "${#folders[2]}"
+      places=(sub sub "$long_name")
+    else
+      letter=""
+      for candidate in y x w v u t s r q p; do
+        [[ -e $devices/$candidate: ]] || { letter=$candidate; break; }
+      done
+      [[ -n $letter ]] && ln -s "$work/target" "$devices/$letter:" || exit 77
+      mapping=$devices/$letter:
+      folders=("${letter^^}:\\sub")
+      places=(sub)
+    fi
+    set_frozen_clock 12:34:56.78
+    for i in "${!folders[@]}"; do
+      folder=${folders[i]} place=$work/target/${places[i]}
+      rm -f "$place/DAILY.DAT"
+      (cd "$work" && timeout 60 env "${frozen_clock[@]}" "LD_PRELOAD=$faketime_library" "$wine_run" \
+         "$start_in_folder" "$folder" "Z:${exe//\//\\}" </dev/null >"$work/out.txt" 2>/dev/null)
+      check "exit code in $folder" 0 "$?"
+      check "month in $folder" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$place/DAILY.DAT")"
+      check "redirected output in $folder" "$(progress_lines | od -c)" "$(od -c <"$work/out.txt")"
+    done
     ;;
   *)
     echo "no such case: $case_name"
