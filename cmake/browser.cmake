@@ -28,7 +28,7 @@ if(GRIDGEN_TESTS)
   find_program(CHROMIUM chromium REQUIRED)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # One Chromium for each case, driven from Node over the DevTools protocol.
-  foreach(case month:file month:http second-run folder refused gone)
+  foreach(case month:file month:http second-run folder withdrawn-during-run refused gone)
     string(REPLACE ":" "_" name "${case}")
     add_test(NAME browser_${name}
       COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.js ${BROWSER_SITE} ${CMAKE_SOURCE_DIR} ${case})

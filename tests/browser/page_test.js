@@ -62,6 +62,29 @@ const beforeLoad = (reading) => frozenClock(reading) + `(() => {
             folder.requestPermission = async () => 'denied';
         }
         if (window.gridgenTestPicker === 'gone') await root.removeEntry('chosen', {recursive: true});
+        // The permission withdrawn during a run, which headless Chromium
+        // cannot do: each write after gridgenTestWithdrawn is set is refused
+        // as the browser refuses it.
+        if (window.gridgenTestPicker === 'withdrawn during the run') {
+            const getFileHandle = folder.getFileHandle.bind(folder);
+            folder.getFileHandle = async (...args) => {
+                const file = await getFileHandle(...args);
+                const createWritable = file.createWritable.bind(file);
+                file.createWritable = async (...options) => {
+                    const writable = await createWritable(...options);
+                    return {
+                        write: async (data) => {
+                            if (window.gridgenTestWithdrawn) throw new DOMException('withdrawn', 'NotAllowedError');
+                            return writable.write(data);
+                        },
+                        truncate: (size) => writable.truncate(size),
+                        close: () => writable.close(),
+                        abort: () => writable.abort(),
+                    };
+                };
+                return file;
+            };
+        }
         window.gridgenTestChosen = folder;
         return folder;
     };
@@ -182,11 +205,16 @@ const folderContent = async (page) => {
     return bytes === null ? null : Buffer.from(bytes);
 };
 
+const waitForKeyWait = (page) =>
+    page.waitFor('document.getElementById("status").textContent.includes("press a key")');
+
 // The run stopped on an error: the report and the prompt, no end until a
 // key, then the end with exit code 255.
 const checkFailedRun = async (page, runs, message, what) => {
     await page.waitFor('document.getElementById("screen").textContent.includes("Hit any key")');
     checkScreen(await screenRows(page), failedScreen(message), what);
+    // A key counts only once the prompt waits for it, which the page says.
+    await waitForKeyWait(page);
     await new Promise((resolve) => setTimeout(resolve, 300));
     check(await page.evaluate(`document.body.dataset.runs !== "${runs}"`), `${what}: the run waits for a key`);
     await page.pressKey();
@@ -299,6 +327,36 @@ const cases = {
         await checkFailedRun(page, 3, 'Permission denied', 'withdrawn');
         const after = await folderContent(page);
         check(after !== null && month !== null && after.equals(month), 'withdrawn: DAILY.DAT keeps the month before');
+    },
+
+    // The permission withdrawn while day 10 is on the screen: "Permission
+    // denied" at that day's line, and the old DAILY.DAT as it was, since
+    // nothing of the run was put in its place.
+    async 'withdrawn-during-run'(browser, page, base) {
+        await page.open(`${base}/index.html`, beforeLoad('13:31:13.13'));
+        await waitForRuns(page, 1);
+        await putOldFile(page);
+        await page.evaluate(`window.gridgenTestPicker = 'withdrawn during the run';
+            const look = () => {
+                if (document.getElementById('screen').textContent.includes('Day 10')) window.gridgenTestWithdrawn = true;
+                else requestAnimationFrame(look);
+            };
+            requestAnimationFrame(look); true`);
+        await page.click('#folder');
+        await page.waitFor('document.getElementById("screen").textContent.includes("Hit any key")');
+        const rows = await screenRows(page);
+        checkScreen(rows, {
+            3: progressRow(10),
+            5: 'Permission denied in module GRIDGEN  at address 0001:0050',
+            7: 'Hit any key to return to system',
+        }, 'withdrawn during the run');
+        await waitForKeyWait(page);
+        await page.pressKey();
+        await waitForRuns(page, 2);
+        check(await page.evaluate('document.body.dataset.exitCode') === '255', 'withdrawn during the run: exit code 255');
+        const after = await folderContent(page);
+        check(after !== null && after.toString('latin1') === OLD_CONTENT,
+            'withdrawn during the run: the old DAILY.DAT is as it was');
     },
 
     // The folder's permission refused: "Permission denied" at the open, the
