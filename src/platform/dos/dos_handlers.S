@@ -6,7 +6,7 @@
 
 // A DOS call during which a disk or device failure abandons the request:
 // the critical-error handler comes back here, on this stack, and the call
-// answers 1 instead of 0.
+// answers 20000h instead of 0.
         .section .text.critical, "ax"
         .globl  interrupt_0x21_guarded
 interrupt_0x21_guarded:
@@ -20,10 +20,32 @@ interrupt_0x21_guarded:
         xorl    %eax, %eax
         retl
 
+// The write (AH 40h) alone, guarded the same way, for the run's many
+// writes: no register block to fill and read back. Takes the handle, the
+// data's offset and the count; answers AX in bits 0-15, with bit 16 set
+// when DOS answered with carry (AX is then the error code).
+        .globl  dos_write_guarded
+dos_write_guarded:
+        SAVE_CALLER
+        movl    %esp, critical_resume_sp
+        movb    $1, critical_armed
+        movl    24(%esp), %ebx
+        movl    28(%esp), %edx
+        movl    32(%esp), %ecx
+        movb    $0x40, %ah
+        int     $0x21
+        movb    $0, critical_armed
+        movzwl  %ax, %eax           // keeps the carry
+        jnc     1f
+        orl     $0x10000, %eax
+1:      RESTORE_CALLER
+        retl
+
+// Both calls answer 20000h when a critical error abandoned the request.
 critical_resume:
         movb    $0, critical_armed
         RESTORE_CALLER
-        movl    $1, %eax
+        movl    $0x20000, %eax
         retl
 
 // INT 24h. DOS passes the failure in AH (bit 7: not a disk read/write

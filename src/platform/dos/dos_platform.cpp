@@ -47,27 +47,39 @@ bool character_device(uint16_t handle) {
     return !r.carry() && (r.dx() & 0x80u) != 0;
 }
 
+// What the critical-error handler saw of the failure that abandoned a call.
+DosResult abandoned_call() {
+    DosResult result;
+    result.critical.raised = true;
+    result.critical.code = static_cast<CriticalCode>(critical_di & 0xFFu);
+    // AH bit 7 clear: a disk read or write. Set: a damaged FAT on a
+    // block device, or a character device (bit 15 of its attribute).
+    const bool character = (critical_ax & 0x8000u) != 0 && (critical_attribute & 0x8000u) != 0;
+    result.critical.disk = !character;
+    return result;
+}
+
+// DOS's error code from a call that answered with carry, on handle if any.
+DosResult failed_call(uint16_t code, uint16_t handle) {
+    DosResult result;
+    if (code >= FIRST_CRITICAL_CODE && code <= LAST_CRITICAL_CODE) {
+        result.critical.raised = true;
+        result.critical.code = static_cast<CriticalCode>(code - FIRST_CRITICAL_CODE);
+        result.critical.disk = !character_device(handle);
+    } else {
+        result.error = static_cast<DosError>(code);
+    }
+    return result;
+}
+
 // A file call, guarded: a disk or device failure inside it comes back as a
 // critical error, never as DOS's abort/retry question, whether DOS raises
 // INT 24h or answers with the failure's error code. handle is the one the
 // call works on, if any.
 DosResult file_call(Registers& r, uint16_t handle = NO_HANDLE) {
-    DosResult result;
-    if (interrupt_0x21_guarded(&r) != 0) {
-        result.critical.raised = true;
-        result.critical.code = static_cast<CriticalCode>(critical_di & 0xFFu);
-        // AH bit 7 clear: a disk read or write. Set: a damaged FAT on a
-        // block device, or a character device (bit 15 of its attribute).
-        const bool character = (critical_ax & 0x8000u) != 0 && (critical_attribute & 0x8000u) != 0;
-        result.critical.disk = !character;
-    } else if (r.carry() && r.ax() >= FIRST_CRITICAL_CODE && r.ax() <= LAST_CRITICAL_CODE) {
-        result.critical.raised = true;
-        result.critical.code = static_cast<CriticalCode>(r.ax() - FIRST_CRITICAL_CODE);
-        result.critical.disk = !character_device(handle);
-    } else if (r.carry()) {
-        result.error = static_cast<DosError>(r.ax());
-    }
-    return result;
+    if (interrupt_0x21_guarded(&r) != 0) return abandoned_call();
+    if (r.carry()) return failed_call(r.ax(), handle);
+    return {};
 }
 
 // The output file's full name in path[0 .. OUTPUT_PATH_ROOM): the current
@@ -284,14 +296,17 @@ public:
         return {created, OutputFileStep::create};
     }
 
+    // Each day's writes come here: the call goes straight to DOS, guarded
+    // as every file call is, without a register block.
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
-        Registers r = dos::registers(0x4000);
-        r.ebx = static_cast<uint16_t>(handle);
-        r.ecx = static_cast<uint16_t>(count);
-        r.edx = dos::offset_of(data);
-        const DosResult result = file_call(r, static_cast<uint16_t>(handle));
-        written = result.ok() ? r.ax() : 0;
-        return result;
+        const auto on = static_cast<uint16_t>(handle);
+        const uint32_t answer = dos_write_guarded(on, dos::offset_of(data), static_cast<uint16_t>(count));
+        written = 0;
+        if (answer == dos::DOS_CRITICAL_ANSWER) return abandoned_call();
+        const auto ax = static_cast<uint16_t>(answer);
+        if ((answer & dos::DOS_CARRY_ANSWER) != 0) return failed_call(ax, on);
+        written = ax;
+        return {};
     }
 
     DosResult close_file(FileHandle handle) override {

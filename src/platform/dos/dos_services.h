@@ -93,8 +93,11 @@ void interrupt_0x11(dos::Registers* r);
 void interrupt_0x16(dos::Registers* r);
 void interrupt_0x1a(dos::Registers* r);
 void interrupt_0x21(dos::Registers* r);
-// 1 when a critical error abandoned the DOS request, else 0.
-int interrupt_0x21_guarded(dos::Registers* r);
+// DOS_CRITICAL_ANSWER when a critical error abandoned the DOS request, else 0.
+uint32_t interrupt_0x21_guarded(dos::Registers* r);
+// A write to a handle: AX in bits 0-15, DOS_CARRY_ANSWER set when DOS
+// answered with carry, or DOS_CRITICAL_ANSWER alone.
+uint32_t dos_write_guarded(uint32_t handle, uint32_t data_offset, uint32_t count);
 
 // The handlers, by their offsets in the program's segment.
 void critical_error_handler();
@@ -109,6 +112,9 @@ extern volatile uint16_t critical_attribute;
 }
 
 namespace dos {
+
+inline constexpr uint32_t DOS_CARRY_ANSWER = 0x10000;
+inline constexpr uint32_t DOS_CRITICAL_ANSWER = 0x20000;
 
 inline void bios_video(Registers& r) { interrupt_0x10(&r); }
 inline void dos_call(Registers& r) { interrupt_0x21(&r); }
