@@ -13,6 +13,8 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET ${triple})
 # Links with the aarch64 binutils' ld, which Clang finds by the triple.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=bfd")
+# The host's objcopy knows x86-64 only (llvm-objcopy is not always there).
+set(CMAKE_OBJCOPY ${triple}-objcopy CACHE FILEPATH "objcopy for arm64")
 
 # Libraries and headers come from the multiarch folders of this system.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
