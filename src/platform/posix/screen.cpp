@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/files.h"
+#include "platform/posix/handle_kinds.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/writes.h"
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/files.h"
+#include "platform/posix/handle_kinds.h"
 #include "platform/posix/stop_signals.h"
 
 namespace platform::posix {
