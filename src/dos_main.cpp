@@ -2,7 +2,7 @@
 // the data and run the static constructors; then this, as main elsewhere.
 #include "generator/daily_run.h"
 #include "platform/native_platform.h"
-#include "runtime/program.h"
+#include "runtime/start_up.h"
 
 extern "C" [[noreturn]] void dos_main() {
     platform::install_backend(platform::native_platform(0, nullptr));

@@ -1,7 +1,7 @@
 // The entry point: installs the backend of this system and starts the program.
 #include "generator/daily_run.h"
 #include "platform/native_platform.h"
-#include "runtime/program.h"
+#include "runtime/start_up.h"
 
 int main(int argc, char** argv) {
     platform::install_backend(platform::native_platform(argc, argv));

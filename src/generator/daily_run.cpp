@@ -4,9 +4,9 @@
 #include "generator/letter_dice.h"
 #include "runtime/bits.h"
 #include "runtime/console.h"
+#include "runtime/ends.h"
 #include "runtime/file_output.h"
 #include "runtime/messages.h"
-#include "runtime/program.h"
 #include "runtime/random_source.h"
 
 namespace generator {
@@ -17,6 +17,28 @@ namespace {
 
 using ProgressText = runtime::TextBuffer<PROGRESS_TEXT.size + 12>;
 
+// The run's operations as a report names them: the offset of each call
+// site in the report's code segment.
+enum class Step : uint16_t {
+    clear_screen = 0x0010,
+    open_file = 0x0020,
+    locate_cursor = 0x0030,
+    progress_line = 0x0040,
+    day_line = 0x0050,
+    close_file = 0x0060,
+    read_clock = 0x0070,
+};
+
+// Names step as the operation under way while it lasts, so that a failure
+// inside it reports that call site and no other.
+class At {
+public:
+    explicit At(Step step) : scope_(runtime::CallSite{static_cast<uint16_t>(step)}) {}
+
+private:
+    runtime::CallSiteScope scope_;
+};
+
 void store(ProgressText& progress, Text text) {
     if (!progress.append(text)) runtime::raise_run_time_error(runtime::ERR_OUT_OF_STRING_SPACE);
 }
@@ -24,14 +46,11 @@ void store(ProgressText& progress, Text text) {
 }  // namespace
 
 [[noreturn]] void generate_daily_file() {
-    using runtime::CallSite;
-    using runtime::CallSiteScope;
-
     // A screen whose window lacks the progress row, or too narrow for the
     // longest progress line (day 31), gets plain lines instead.
     runtime::need_screen_area(PROGRESS_ROW, PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size) + 3);
     {
-        const CallSiteScope at(CallSite::clear_screen);
+        const At at(Step::clear_screen);
         runtime::clear_screen();
     }
 
@@ -39,7 +58,7 @@ void store(ProgressText& progress, Text text) {
     // two draws come from the initial state, so only the clock varies it.
     float t = 0;
     {
-        const CallSiteScope at(CallSite::read_clock);
+        const At at(Step::read_clock);
         t = runtime::seconds_since_midnight();
     }
     const float r1 = runtime::next_random();
@@ -48,7 +67,7 @@ void store(ProgressText& progress, Text text) {
 
     const int channel = OUTPUT_CHANNEL;
     {
-        const CallSiteScope at(CallSite::open_file);
+        const At at(Step::open_file);
         runtime::open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
     }
 
@@ -61,18 +80,18 @@ void store(ProgressText& progress, Text text) {
         runtime::answer_stop_request();
         draw_day(used_dice, runtime::random_source, day_line);
         {
-            const CallSiteScope at(CallSite::locate_cursor);
+            const At at(Step::locate_cursor);
             runtime::locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
         }
         {
-            const CallSiteScope at(CallSite::progress_line);
+            const At at(Step::progress_line);
             progress.clear();
             store(progress, PROGRESS_TEXT);
             store(progress, runtime::number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
             runtime::print_console_line(progress.text());
         }
         {
-            const CallSiteScope at(CallSite::day_line);
+            const At at(Step::day_line);
             runtime::print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
         }
         clear_used_dice(used_dice);
@@ -80,7 +99,7 @@ void store(ProgressText& progress, Text text) {
 
     runtime::answer_stop_request();
     {
-        const CallSiteScope at(CallSite::close_file);
+        const At at(Step::close_file);
         runtime::close_output_file(channel);
     }
     runtime::end_program();

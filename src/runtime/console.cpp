@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "runtime/bits.h"
-#include "runtime/program.h"
+#include "runtime/ends.h"
 #include "runtime/standard_output.h"
 
 namespace runtime {

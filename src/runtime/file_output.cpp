@@ -2,9 +2,9 @@
 #include "runtime/file_output.h"
 
 #include "platform/platform.h"
+#include "runtime/ends.h"
 #include "runtime/error_maps.h"
 #include "runtime/messages.h"
-#include "runtime/program.h"
 
 namespace runtime {
 

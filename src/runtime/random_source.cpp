@@ -3,9 +3,9 @@
 
 #include "platform/platform.h"
 #include "runtime/bits.h"
+#include "runtime/ends.h"
 #include "runtime/extended_product.h"
 #include "runtime/messages.h"
-#include "runtime/program.h"
 
 namespace runtime {
 

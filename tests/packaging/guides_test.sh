@@ -54,7 +54,7 @@ while IFS= read -r text; do
   grep -qF -- "$text" "$reference" || fail "the reference does not name \"$text\""
 done <<<"$messages"$'\n'"$texts"
 grep -qF "$(report_line "Disk full" 0050)" "$reference" || fail "the reference has no whole report"
-for site in $(sed -n 's/^ *[a-z_]* = 0x\([0-9A-F]*\),$/\1/p' src/runtime/program.h); do
+for site in $(sed -n 's/^ *[a-z_]* = 0x\([0-9A-F]*\),$/\1/p' src/generator/daily_run.cpp); do
   [[ $site == 0000 ]] && continue
   grep -qF "0001:$site" "$reference" || fail "the reference does not name the call site 0001:$site"
 done

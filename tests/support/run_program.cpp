@@ -2,7 +2,7 @@
 #include "run_program.h"
 
 #include "generator/daily_run.h"
-#include "runtime/program.h"
+#include "runtime/start_up.h"
 
 namespace testing_support {
 

@@ -7,9 +7,9 @@
 
 #include "run_program.h"
 #include "runtime/console.h"
+#include "runtime/ends.h"
 #include "runtime/file_output.h"
 #include "runtime/messages.h"
-#include "runtime/program.h"
 #include "test_support.h"
 
 namespace {
@@ -355,6 +355,7 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
         runtime::termination = runtime::TerminationState{};
         runtime::termination.running = true;
         runtime::reset_channels();
+        runtime::close_files_with(runtime::close_all_channels);  // as start-up does
         EXPECT_THROW(c.operation(), platform::Terminated) << c.what;
         EXPECT_EQ(backend.exit_code, 255) << c.what;
         EXPECT_EQ(backend.standard_output, report(c.message, "0000")) << c.what;

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+#include "platform/text.h"
 #include "runtime/messages.h"
 
 namespace runtime {
@@ -12,18 +14,12 @@ namespace runtime {
 inline constexpr uint8_t EXIT_CODE_NORMAL = 0;
 inline constexpr uint8_t EXIT_CODE_FAILURE = 255;
 
-// The code segment every report names, and the offsets of the run's call
-// sites: a report tells which operation of the run failed.
+// The code segment every report names, and the offset within it of the
+// call site that failed: the caller names its own operations (a report
+// tells which operation of the run failed).
 inline constexpr uint16_t REPORT_SEGMENT = 0x0001;
-enum class CallSite : uint16_t {
-    none = 0x0000,
-    clear_screen = 0x0010,
-    open_file = 0x0020,
-    locate_cursor = 0x0030,
-    progress_line = 0x0040,
-    day_line = 0x0050,
-    close_file = 0x0060,
-    read_clock = 0x0070,
+struct CallSite {
+    uint16_t offset = 0;
 };
 
 struct TerminationState {
@@ -33,7 +29,7 @@ struct TerminationState {
     bool stdin_is_console = false;
     bool stdout_is_console = false;
     bool interrupts_taken = false;
-    CallSite call_site = CallSite::none;
+    CallSite call_site{};
 };
 
 extern TerminationState termination;
@@ -51,10 +47,6 @@ private:
     CallSite previous_;
 };
 
-// The program that start-up runs, once; it ends the program itself, or its
-// return ends it normally.
-using Program = void (*)();
-[[noreturn]] void start_program(Program program);
 [[noreturn]] void end_program();
 [[noreturn]] void raise_run_time_error(RunTimeError number);
 
@@ -65,5 +57,21 @@ void answer_stop_request();
 // Writes out and closes every open file; a failure here is reported as a
 // further line and the program goes on ending.
 void close_all_files();
+
+// How every end closes the files still open, each failure going to report:
+// named by start-up, since the files are above the ends.
+using CloseFiles = void (*)(void (*report)(RunTimeError number));
+void close_files_with(CloseFiles close_all);
+
+// Direct console output to handle: follows a redirection of standard
+// output. Whether all of it got there.
+bool write_to(platform::FileHandle handle, Text text);
+
+// Puts back what start-up changed.
+void put_back();
+
+// A failure before the run starts: the text alone, what was changed put
+// back, then the end with exit code 255.
+[[noreturn]] void report_set_up_failure(Text text);
 
 }  // namespace runtime
