@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_platform.h"
 #include "runtime/error_maps.h"

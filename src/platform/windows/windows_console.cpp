@@ -1,6 +1,8 @@
+// The console window as the screen: the cleared window, the cursor, the
+// text and the scroll, through the console calls.
 #include "platform/windows/windows_console.h"
 
-#include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_errors.h"
 
 namespace platform::console {
 

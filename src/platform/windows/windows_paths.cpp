@@ -1,3 +1,5 @@
+// Names between the core's UTF-8 and Windows' UTF-16, and the form of a
+// full path that has no length limit.
 #include "platform/windows/windows_paths.h"
 
 #include <stdint.h>
