@@ -29,15 +29,8 @@ enum class Step : uint16_t {
     read_clock = 0x0070,
 };
 
-// Names step as the operation under way while it lasts, so that a failure
-// inside it reports that call site and no other.
-class At {
-public:
-    explicit At(Step step) : scope_(runtime::CallSite{static_cast<uint16_t>(step)}) {}
-
-private:
-    runtime::CallSiteScope scope_;
-};
+// The call site a report names for step.
+constexpr runtime::CallSite site(Step step) { return {static_cast<uint16_t>(step)}; }
 
 void store(ProgressText& progress, Text text) {
     if (!progress.append(text)) runtime::raise_run_time_error(runtime::ERR_OUT_OF_STRING_SPACE);
@@ -50,7 +43,7 @@ void store(ProgressText& progress, Text text) {
     // longest progress line (day 31), gets plain lines instead.
     runtime::need_screen_area(PROGRESS_ROW, PROGRESS_COLUMN - 1 + static_cast<int>(PROGRESS_TEXT.size) + 3);
     {
-        const At at(Step::clear_screen);
+        const runtime::CallSiteScope at(site(Step::clear_screen));
         runtime::clear_screen();
     }
 
@@ -58,7 +51,7 @@ void store(ProgressText& progress, Text text) {
     // two draws come from the initial state, so only the clock varies it.
     float t = 0;
     {
-        const At at(Step::read_clock);
+        const runtime::CallSiteScope at(site(Step::read_clock));
         t = runtime::seconds_since_midnight();
     }
     const float r1 = runtime::next_random();
@@ -67,7 +60,7 @@ void store(ProgressText& progress, Text text) {
 
     const int channel = OUTPUT_CHANNEL;
     {
-        const At at(Step::open_file);
+        const runtime::CallSiteScope at(site(Step::open_file));
         runtime::open_output_file(OUTPUT_FILE_NAME, channel, DAY_LINE_LENGTH);
     }
 
@@ -80,18 +73,18 @@ void store(ProgressText& progress, Text text) {
         runtime::answer_stop_request();
         draw_day(used_dice, runtime::random_source, day_line);
         {
-            const At at(Step::locate_cursor);
+            const runtime::CallSiteScope at(site(Step::locate_cursor));
             runtime::locate_cursor(PROGRESS_ROW, PROGRESS_COLUMN);
         }
         {
-            const At at(Step::progress_line);
+            const runtime::CallSiteScope at(site(Step::progress_line));
             progress.clear();
             store(progress, PROGRESS_TEXT);
             store(progress, runtime::number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
             runtime::print_console_line(progress.text());
         }
         {
-            const At at(Step::day_line);
+            const runtime::CallSiteScope at(site(Step::day_line));
             runtime::print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
         }
         clear_used_dice(used_dice);
@@ -99,7 +92,7 @@ void store(ProgressText& progress, Text text) {
 
     runtime::answer_stop_request();
     {
-        const At at(Step::close_file);
+        const runtime::CallSiteScope at(site(Step::close_file));
         runtime::close_output_file(channel);
     }
     runtime::end_program();
