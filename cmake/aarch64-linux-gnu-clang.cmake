@@ -1,5 +1,5 @@
 # Cross-builds gridgen for arm64 Linux with the host's Clang, the aarch64
-# binutils and Debian's arm64 multiarch libraries (libstdc++, ncurses,
+# binutils and Debian's arm64 multiarch libraries (libstdc++, libfaketime,
 # GoogleTest). Debian's aarch64 cross GCC is not used: it cannot be installed
 # beside gcc-multilib, which the DOS build needs.
 set(CMAKE_SYSTEM_NAME Linux)
