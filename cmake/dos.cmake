@@ -35,7 +35,7 @@ endfunction()
 # eight shifts and adds, which a 386 fetches in about the time of the
 # multiply (docs/speed.md).
 set_source_files_properties(${GRIDGEN_DRAW_SOURCE} src/generator/daily_run.cpp src/generator/letter_dice.cpp
-  src/runtime/file_output.cpp src/runtime/standard_output.cpp src/runtime/console.cpp
+  src/runtime/file_output.cpp src/runtime/console_writes.cpp src/runtime/console.cpp
   src/platform/dos/dos_platform.cpp
   PROPERTIES COMPILE_OPTIONS "-O2;-mtune=generic")
 dos_program(gridgen_dos GRIDGEN.COM src/dos_main.cpp ${GRIDGEN_CORE_SOURCES} ${DOS_BACKEND_SOURCES})

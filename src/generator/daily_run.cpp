@@ -2,12 +2,12 @@
 #include "generator/daily_run.h"
 
 #include "generator/letter_dice.h"
-#include "runtime/bits.h"
 #include "runtime/console.h"
 #include "runtime/ends.h"
 #include "runtime/file_output.h"
-#include "runtime/messages.h"
+#include "runtime/float_bits.h"
 #include "runtime/random_source.h"
+#include "runtime/run_time_errors.h"
 
 namespace generator {
 

@@ -2,9 +2,9 @@
 #include "runtime/console.h"
 
 #include "platform/platform.h"
-#include "runtime/bits.h"
+#include "runtime/console_writes.h"
 #include "runtime/ends.h"
-#include "runtime/standard_output.h"
+#include "runtime/float_bits.h"
 
 namespace runtime {
 

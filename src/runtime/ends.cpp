@@ -3,7 +3,7 @@
 #include "runtime/ends.h"
 
 #include "platform/platform.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 #include "runtime/text_buffer.h"
 
 namespace runtime {

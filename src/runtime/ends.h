@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

@@ -1,7 +1,7 @@
 // Which run-time error each failure of the open, the create, a write or a close becomes.
 #include "runtime/error_maps.h"
 
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

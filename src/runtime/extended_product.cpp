@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "runtime/bits.h"
+#include "runtime/float_bits.h"
 
 namespace runtime {
 

@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "runtime/ends.h"
 #include "runtime/error_maps.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "platform/text.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

@@ -2,10 +2,10 @@
 #include "runtime/random_source.h"
 
 #include "platform/platform.h"
-#include "runtime/bits.h"
 #include "runtime/ends.h"
 #include "runtime/extended_product.h"
-#include "runtime/messages.h"
+#include "runtime/float_bits.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

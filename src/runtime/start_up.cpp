@@ -8,8 +8,8 @@
 #include "runtime/ends.h"
 #include "runtime/file_output.h"
 #include "runtime/help.h"
-#include "runtime/messages.h"
 #include "runtime/random_source.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

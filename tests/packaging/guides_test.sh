@@ -40,9 +40,9 @@ lint=$(mandoc -Tlint -W warning "$man" 2>&1) || fail "mandoc -Tlint: $lint"
 # What the program says is in the source: every message of its catalogue
 # that a run can meet, every text of its reports and prompts, and the
 # address of every call site.
-messages=$(sed -n 's/^ *{ERR_[A-Z_]*, "\([^"]*\)"},$/\1/p' src/runtime/messages.h)
-texts=$(sed -n 's/^inline constexpr Text [A-Z_0-9]* = "\([^"]*\)";$/\1/p' src/runtime/messages.h)
-[[ -n $messages && -n $texts ]] || fail "no message read from src/runtime/messages.h"
+messages=$(sed -n 's/^ *{ERR_[A-Z_]*, "\([^"]*\)"},$/\1/p' src/runtime/run_time_errors.h)
+texts=$(sed -n 's/^inline constexpr Text [A-Z_0-9]* = "\([^"]*\)";$/\1/p' src/runtime/run_time_errors.h)
+[[ -n $messages && -n $texts ]] || fail "no message read from src/runtime/run_time_errors.h"
 while IFS= read -r text; do
   case $text in
     # No run can meet these: the channel's buffer and the texts of the run

@@ -9,7 +9,7 @@
 #include "runtime/console.h"
 #include "runtime/ends.h"
 #include "runtime/file_output.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_platform.h"
 #include "runtime/error_maps.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace {
 

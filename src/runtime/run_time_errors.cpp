@@ -1,5 +1,5 @@
 // The message text of a run-time error number.
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 
 namespace runtime {
 

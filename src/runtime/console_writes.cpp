@@ -1,9 +1,9 @@
 // Lines to a redirected standard output, and the check of every console write.
-#include "runtime/standard_output.h"
+#include "runtime/console_writes.h"
 
 #include "runtime/ends.h"
 #include "runtime/error_maps.h"
-#include "runtime/messages.h"
+#include "runtime/run_time_errors.h"
 #include "runtime/text_buffer.h"
 
 namespace runtime {

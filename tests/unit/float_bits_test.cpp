@@ -1,5 +1,5 @@
 // Floats put together from bits, and whole parts taken from them.
-#include "runtime/bits.h"
+#include "runtime/float_bits.h"
 
 #include <gtest/gtest.h>
 
