@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/clock.h"
+#include "platform/shared/clock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/extended_float.h"
+#include "platform/shared/extended_float.h"
 
 namespace {
 

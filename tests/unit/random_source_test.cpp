@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/extended_float.h"
+#include "platform/shared/extended_float.h"
 #include "run_program.h"
 #include "runtime/extended_product.h"
 #include "sha256.h"

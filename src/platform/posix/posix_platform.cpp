@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/extended_float.h"
 #include "platform/native_platform.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/files.h"
@@ -18,6 +16,8 @@
 #include "platform/posix/screen.h"
 #include "platform/posix/standard_handles.h"
 #include "platform/posix/stop_signals.h"
+#include "platform/shared/clock.h"
+#include "platform/shared/extended_float.h"
 
 // POSIX declares it in no header; glibc does only for _GNU_SOURCE, which
 // g++ alone defines. NOLINTNEXTLINE(readability-redundant-declaration)

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/extended_float.h"
 #include "platform/platform.h"
+#include "platform/shared/extended_float.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "platform/clock.h"
-#include "platform/extended_float.h"
 #include "platform/native_platform.h"
+#include "platform/shared/clock.h"
+#include "platform/shared/extended_float.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_paths.h"

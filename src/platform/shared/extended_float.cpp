@@ -1,5 +1,5 @@
 // The product of the seed in the hardware's extended format (x87).
-#include "platform/extended_float.h"
+#include "platform/shared/extended_float.h"
 
 namespace platform {
 
