@@ -8,9 +8,9 @@
 
 namespace {
 
-using platform::terminal::format_sequence;
-using platform::terminal::numeric_format;
-using platform::terminal::padding_end;
+using platform::posix::terminal::format_sequence;
+using platform::posix::terminal::numeric_format;
+using platform::posix::terminal::padding_end;
 
 struct Case {
     const char* what;

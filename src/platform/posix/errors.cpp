@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::posix {
 
 ErrnoMapping map_errno(int error_number) {
     // One table for every file call. Missing names and paths, and running out
@@ -49,8 +49,6 @@ ErrnoMapping map_close_errno(int error_number) {
     return map_errno(error_number);
 }
 
-namespace posix {
-
 namespace {
 
 ExtendedError last_extended_error = EXT_NONE;
@@ -64,6 +62,4 @@ DosResult fail(const ErrnoMapping& mapping, bool disk) {
 
 ExtendedError extended_error() { return last_extended_error; }
 
-}  // namespace posix
-
-}  // namespace platform
+}  // namespace platform::posix

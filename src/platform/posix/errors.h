@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace platform::posix {
 
 // What an errno value of a failed call becomes.
 using ErrnoMapping = HostErrorMapping;
@@ -13,8 +13,6 @@ ErrnoMapping map_errno(int error_number);
 // write that the system had put off.
 ErrnoMapping map_close_errno(int error_number);
 
-namespace posix {
-
 // The answer of a call that failed as mapping says, its extended error
 // noted for extended_error(); disk as for failure_result.
 DosResult fail(const ErrnoMapping& mapping, bool disk);
@@ -22,6 +20,4 @@ DosResult fail(const ErrnoMapping& mapping, bool disk);
 // The extended error of the last failed file call.
 ExtendedError extended_error();
 
-}  // namespace posix
-
-}  // namespace platform
+}  // namespace platform::posix

@@ -56,7 +56,7 @@ const char* find_environment_entry(Text prefix) {
 
 class PosixPlatform final : public Platform {
 public:
-    void open_standard_handles() override { platform::open_standard_handles(); }
+    void open_standard_handles() override { posix::open_standard_handles(); }
     DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
     CommandLine command_line() override { return arguments_; }
     // argv after the program's name; a user asks for help the GNU way.

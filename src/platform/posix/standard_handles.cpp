@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -52,8 +52,6 @@ void open_standard_handles() {
     }
 }
 
-namespace posix {
-
 namespace {
 
 StandardHandle standard_handles[3] = {};
@@ -73,6 +71,4 @@ const StandardHandle* standard_handle(int fd) {
     return handle.found ? &handle : nullptr;
 }
 
-}  // namespace posix
-
-}  // namespace platform
+}  // namespace platform::posix

@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-namespace platform {
+namespace platform::posix {
 
 // Makes sure standard input, output and error are open, so that no file the
 // program opens takes their place. A closed one, or one open but of no use
@@ -14,8 +14,6 @@ namespace platform {
 // the read end of an empty pipe serves all three the same way. The first
 // thing the program does.
 void open_standard_handles();
-
-namespace posix {
 
 // A standard handle as fstat found it.
 struct StandardHandle {
@@ -31,6 +29,4 @@ struct StandardHandle {
 // fstat failed.
 const StandardHandle* standard_handle(int fd);
 
-}  // namespace posix
-
-}  // namespace platform
+}  // namespace platform::posix

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 namespace {
 
@@ -185,4 +185,4 @@ void put_scroll_rows(Output& out, int last_row, int screen_rows) {
     put_cursor(out, last_row, 0);
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

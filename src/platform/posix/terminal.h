@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 // Where the control sequences go.
 class Output {
@@ -54,4 +54,4 @@ bool has_scroll_region();
 // Sets the scroll region to the whole screen of screen_rows rows.
 void put_full_scroll_region(Output& out, int screen_rows);
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 namespace {
 
@@ -170,4 +170,4 @@ const char* string_capability(int index) {
     return start;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

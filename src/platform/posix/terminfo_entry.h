@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 // The capabilities the backend uses, by their place in a compiled entry.
 inline constexpr int NUMBER_COLUMNS = 0;
@@ -27,4 +27,4 @@ int number_capability(int index);
 // where it has none.
 const char* string_capability(int index);
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

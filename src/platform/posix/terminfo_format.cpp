@@ -3,7 +3,7 @@
 // padding delays that a description may put anywhere.
 #include "platform/posix/terminfo_format.h"
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 namespace {
 
@@ -307,4 +307,4 @@ const char* padding_end(const char* c) {
     return *end == '>' ? end : nullptr;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal

@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-namespace platform::terminal {
+namespace platform::posix::terminal {
 
 // Whether format takes only numeric parameters, at most parameter_count of
 // them, and is well formed throughout: a string parameter (%s) or the length
@@ -23,4 +23,4 @@ bool format_sequence(const char* format, int p1, int p2, char* out, size_t capac
 // nullptr anywhere else.
 const char* padding_end(const char* c);
 
-}  // namespace platform::terminal
+}  // namespace platform::posix::terminal
