@@ -192,8 +192,8 @@ public:
     // (a × b) × c formed on it: each product rounded to 64 bits, to nearest,
     // ties to even, the result rounded to double. Called only when there is
     // one.
-    virtual bool has_extended_float() = 0;
-    virtual double coprocessor_product(float a, float b, float c) = 0;
+    virtual bool has_extended_product() = 0;
+    virtual double extended_product(float a, float b, float c) = 0;
     [[noreturn]] virtual void terminate(uint8_t exit_code) = 0;
     virtual MemorySetUp set_up_for_run() = 0;
 

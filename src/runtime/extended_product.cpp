@@ -89,7 +89,7 @@ double compose(uint64_t significand, int exponent) {
 
 }  // namespace
 
-double extended_product_software(float a, float b, float c) {
+double software_extended_product(float a, float b, float c) {
     const bool negative = ((bit_pattern<uint32_t>(a) ^ bit_pattern<uint32_t>(b) ^ bit_pattern<uint32_t>(c)) >> 31) != 0;
     auto is_zero = [](float x) { return (bit_pattern<uint32_t>(x) & 0x7FFFFFFFu) == 0; };
     if (is_zero(a) || is_zero(b) || is_zero(c)) return negative ? -0.0 : 0.0;

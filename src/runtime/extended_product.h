@@ -8,6 +8,6 @@ namespace runtime {
 // (a × b) × c, each product rounded to a 64-bit significand (to nearest,
 // ties to even), the result then rounded to double. a × b of two floats is
 // always exact at that precision. Arguments must be finite.
-double extended_product_software(float a, float b, float c);
+double software_extended_product(float a, float b, float c);
 
 }  // namespace runtime

@@ -57,9 +57,9 @@ float seconds_of_day(uint32_t hundredths) {
 }
 
 double seed_product(float t, float r1, float r2) {
-    return coprocessor ? platform::backend().coprocessor_product(t, r1, r2) : extended_product_software(t, r1, r2);
+    return coprocessor ? platform::backend().extended_product(t, r1, r2) : software_extended_product(t, r1, r2);
 }
 
-void use_coprocessor(bool wanted) { coprocessor = wanted; }
+void use_hardware_extended_product(bool wanted) { coprocessor = wanted; }
 
 }  // namespace runtime

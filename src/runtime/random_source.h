@@ -56,6 +56,6 @@ float seconds_of_day(uint32_t hundredths);
 double seed_product(float t, float r1, float r2);
 
 // Whether the seed product may use the system's coprocessor.
-void use_coprocessor(bool wanted);
+void use_hardware_extended_product(bool wanted);
 
 }  // namespace runtime

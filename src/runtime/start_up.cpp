@@ -72,7 +72,7 @@ void clear_program_data() {
     answer_help_request();
 
     const char* no87 = backend().environment_entry("NO87=");
-    use_coprocessor(no87 == nullptr && backend().has_extended_float());
+    use_hardware_extended_product(no87 == nullptr && backend().has_extended_product());
     if (no87 != nullptr) {
         Text value(no87);
         while (!value.empty() && value[0] == ' ') value = Text(value.data + 1, value.size - 1);

@@ -8,14 +8,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/shared/extended_float.h"
+#include "platform/shared/hardware_extended_product.h"
 
 namespace {
 
 // Beyond the clock's range: both signs, tiny and huge magnitudes, products
 // whose rounding at 64 bits and again at 53 matters.
 TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
-    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
+    if (!platform::HARDWARE_EXTENDED_PRODUCT) GTEST_SKIP() << "no hardware extended format";
     std::uint64_t x = 0x9E3779B97F4A7C15u;
     auto next_float = [&x] {
         x ^= x << 13;
@@ -32,12 +32,12 @@ TEST(ExtendedProduct, SoftwareMatchesHardwareOverManyFloats) {
         const float b = next_float();
         // Significands with few bits make ties at one of the two roundings.
         const float c = i % 2 == 0 ? next_float() : std::ldexp(static_cast<float>(i % 4093 | 1), i % 40 - 20);
-        const double hardware = platform::extended_product_hardware(a, b, c);
-        const double software = runtime::extended_product_software(a, b, c);
+        const double hardware = platform::hardware_extended_product(a, b, c);
+        const double software = runtime::software_extended_product(a, b, c);
         if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
     }
     EXPECT_EQ(disagreements, 0);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(runtime::extended_product_software(-0.0f, 2.0f, 3.0f)),
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(runtime::software_extended_product(-0.0f, 2.0f, 3.0f)),
               std::bit_cast<std::uint64_t>(-0.0));
 }
 
@@ -49,7 +49,7 @@ __extension__ typedef unsigned __int128 Exact;  // wide enough for any product o
 // at least 70 bits; a subnormal factor of 17 or 18 bits gives 65 or 66. As
 // the hardware rounds them.
 TEST(ExtendedProduct, RoundingsOneAndTwoBitsPastSixtyFourAsTheHardwareRoundsThem) {
-    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format";
+    if (!platform::HARDWARE_EXTENDED_PRODUCT) GTEST_SKIP() << "no hardware extended format";
     const std::uint64_t b = 0xFFFFFF;
     const std::uint64_t c = 0xFFFFFD;
     int cases[3] = {};  // by the bits past 64
@@ -66,8 +66,8 @@ TEST(ExtendedProduct, RoundingsOneAndTwoBitsPastSixtyFourAsTheHardwareRoundsThem
         const float subnormal = std::ldexp(static_cast<float>(a), -149);
         const auto fb = static_cast<float>(b);
         const auto fc = static_cast<float>(c);
-        const double hardware = platform::extended_product_hardware(subnormal, fb, fc);
-        const double software = runtime::extended_product_software(subnormal, fb, fc);
+        const double hardware = platform::hardware_extended_product(subnormal, fb, fc);
+        const double software = runtime::software_extended_product(subnormal, fb, fc);
         if (std::bit_cast<std::uint64_t>(hardware) != std::bit_cast<std::uint64_t>(software)) ++disagreements;
     }
     EXPECT_GE(cases[1], 50);

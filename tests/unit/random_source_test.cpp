@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/shared/extended_float.h"
+#include "platform/shared/hardware_extended_product.h"
 #include "run_program.h"
 #include "runtime/extended_product.h"
 #include "sha256.h"
@@ -125,9 +125,9 @@ TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
     const float r1 = next_random(source);
     const float r2 = next_random(source);
     const double expected_seed = std::bit_cast<double>(std::uint64_t{0x409591C29D4778B0});
-    EXPECT_EQ(runtime::extended_product_software(t, r1, r2), expected_seed);
-    if (platform::HARDWARE_EXTENDED_FLOAT) {
-        EXPECT_EQ(platform::extended_product_hardware(t, r1, r2), expected_seed);
+    EXPECT_EQ(runtime::software_extended_product(t, r1, r2), expected_seed);
+    if (platform::HARDWARE_EXTENDED_PRODUCT) {
+        EXPECT_EQ(platform::hardware_extended_product(t, r1, r2), expected_seed);
     }
     reseed_random(source, runtime::seed_product(t, r1, r2));
     EXPECT_EQ(source.state, 0xD1577Au);
@@ -153,14 +153,14 @@ TEST(Seed, BothFormsAgreeOnEveryClockReading) {
         const double below = std::fabs(static_cast<double>(std::nextafter(t, 0.0f)) * 100.0 - n);
         const double above = std::fabs(static_cast<double>(std::nextafter(t, 1e6f)) * 100.0 - n);
         if (error > below || error > above) ++wrong_time;
-        if (platform::HARDWARE_EXTENDED_FLOAT &&
-            runtime::extended_product_software(t, r1, r2) != platform::extended_product_hardware(t, r1, r2)) {
+        if (platform::HARDWARE_EXTENDED_PRODUCT &&
+            runtime::software_extended_product(t, r1, r2) != platform::hardware_extended_product(t, r1, r2)) {
             ++disagreements;
         }
     }
     EXPECT_EQ(wrong_time, 0u);
     EXPECT_EQ(disagreements, 0u);
-    if (!platform::HARDWARE_EXTENDED_FLOAT) GTEST_SKIP() << "no hardware extended format to compare with";
+    if (!platform::HARDWARE_EXTENDED_PRODUCT) GTEST_SKIP() << "no hardware extended format to compare with";
 }
 
 }  // namespace

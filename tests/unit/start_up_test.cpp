@@ -80,19 +80,19 @@ TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
         TestPlatform backend;
         backend.stdout_console = true;
         backend.screen = {25, 80};
-        backend.extended_float = true;
-        backend.coprocessor_answer = 0.0;
+        backend.hardware_extended = true;
+        backend.hardware_answer = 0.0;
         backend.environment[e.entry] = "";
         EXPECT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, e.echoed) << e.entry;
-        EXPECT_EQ(backend.coprocessor_products, e.coprocessor ? 1 : 0) << e.entry;
+        EXPECT_EQ(backend.hardware_products, e.coprocessor ? 1 : 0) << e.entry;
         EXPECT_EQ(backend.files.at(DAILY).bytes == MONTH, !e.coprocessor) << e.entry;
     }
     TestPlatform without;
-    without.extended_float = false;
-    without.coprocessor_answer = 0.0;
+    without.hardware_extended = false;
+    without.hardware_answer = 0.0;
     EXPECT_EQ(testing_support::run_program(without), 0);
-    EXPECT_EQ(without.coprocessor_products, 0);
+    EXPECT_EQ(without.hardware_products, 0);
     EXPECT_EQ(without.files.at(DAILY).bytes, MONTH);
 }
 

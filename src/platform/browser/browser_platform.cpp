@@ -115,8 +115,8 @@ public:
     // A page has no environment, so no NO87 either: without a coprocessor
     // the product is formed exactly in software, as on DOS without an 8087.
     const char* environment_entry(Text) override { return nullptr; }
-    bool has_extended_float() override { return false; }
-    double coprocessor_product(float, float, float) override { return 0; }  // never asked: there is none
+    bool has_extended_product() override { return false; }
+    double extended_product(float, float, float) override { return 0; }  // never asked: there is none
 
     [[noreturn]] void terminate(uint8_t exit_code) override {
         host_end(exit_code);

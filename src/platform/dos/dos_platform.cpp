@@ -187,7 +187,7 @@ public:
     }
 
     // The BIOS equipment list, bit 1: a numeric coprocessor is installed.
-    bool has_extended_float() override {
+    bool has_extended_product() override {
         Registers r = dos::registers(0);
         interrupt_0x11(&r);
         return (r.eax & 0x2u) != 0;
@@ -195,7 +195,7 @@ public:
 
     // The product on the coprocessor, with its precision control at a 64-bit
     // significand and rounding to nearest for the time of the product.
-    double coprocessor_product(float a, float b, float c) override {
+    double extended_product(float a, float b, float c) override {
         uint16_t saved = 0;
         const uint16_t extended = 0x037F;  // all exceptions masked
         double result;

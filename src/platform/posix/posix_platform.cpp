@@ -17,7 +17,7 @@
 #include "platform/posix/standard_handles.h"
 #include "platform/posix/stop_signals.h"
 #include "platform/shared/clock.h"
-#include "platform/shared/extended_float.h"
+#include "platform/shared/hardware_extended_product.h"
 
 // POSIX declares it in no header; glibc does only for _GNU_SOURCE, which
 // g++ alone defines. NOLINTNEXTLINE(readability-redundant-declaration)
@@ -69,8 +69,8 @@ public:
 
     // The x87 of x86-64 has the 64-bit significand; elsewhere the run forms
     // the product in software.
-    bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT; }
-    double coprocessor_product(float a, float b, float c) override { return extended_product_hardware(a, b, c); }
+    bool has_extended_product() override { return HARDWARE_EXTENDED_PRODUCT; }
+    double extended_product(float a, float b, float c) override { return hardware_extended_product(a, b, c); }
 
     // Everything of the backend that takes memory from the system does it
     // here, so that the run takes none: the C library's local time zone and

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/shared/extended_float.h"
+#include "platform/shared/hardware_extended_product.h"
 
 namespace platform {
 
@@ -65,7 +65,7 @@ public:
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;  // after the program's name
     HelpConvention convention = HelpConvention::gnu;
-    bool extended_float = HARDWARE_EXTENDED_FLOAT;
+    bool hardware_extended = HARDWARE_EXTENDED_PRODUCT;
     bool stdout_console = false;
     bool stdin_console = false;
     ScreenSize screen{};  // zero rows: no screen
@@ -88,19 +88,19 @@ public:
     int open_handles() const { return static_cast<int>(handles_.size()); }
     bool interrupts_ignored = false;
     bool screen_restored = false;
-    int coprocessor_products = 0;  // seed products asked of the coprocessor
-    bool stop_pending = false;     // a stop request has arrived
+    int hardware_products = 0;  // seed products asked of the coprocessor
+    bool stop_pending = false;  // a stop request has arrived
 
     DosVersion dos_version() override { return version; }
     CommandLine command_line() override;
     TimeOfDay time_of_day() override { return clock; }
     const char* environment_entry(Text prefix) override;
-    bool has_extended_float() override { return extended_float; }
+    bool has_extended_product() override { return hardware_extended; }
     // What the coprocessor answers; unset: the system's long double product.
-    std::optional<double> coprocessor_answer;
-    double coprocessor_product(float a, float b, float c) override {
-        ++coprocessor_products;
-        return coprocessor_answer ? *coprocessor_answer : extended_product_hardware(a, b, c);
+    std::optional<double> hardware_answer;
+    double extended_product(float a, float b, float c) override {
+        ++hardware_products;
+        return hardware_answer ? *hardware_answer : hardware_extended_product(a, b, c);
     }
     MemorySetUp memory = MemorySetUp::ok;
     MemorySetUp set_up_for_run() override { return memory; }

@@ -7,7 +7,7 @@
 
 #include "platform/native_platform.h"
 #include "platform/shared/clock.h"
-#include "platform/shared/extended_float.h"
+#include "platform/shared/hardware_extended_product.h"
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_paths.h"
@@ -163,8 +163,8 @@ public:
         return nullptr;
     }
 
-    bool has_extended_float() override { return HARDWARE_EXTENDED_FLOAT && x87_rounds_to_64_bits(); }
-    double coprocessor_product(float a, float b, float c) override { return extended_product_hardware(a, b, c); }
+    bool has_extended_product() override { return HARDWARE_EXTENDED_PRODUCT && x87_rounds_to_64_bits(); }
+    double extended_product(float a, float b, float c) override { return hardware_extended_product(a, b, c); }
 
     // A console on standard output is taken for the screen calls here: its
     // output mode is set for the run, and screen_size tells of its window.

@@ -4,10 +4,10 @@
 
 namespace platform {
 
-inline constexpr bool HARDWARE_EXTENDED_FLOAT = __LDBL_MANT_DIG__ == 64;
+inline constexpr bool HARDWARE_EXTENDED_PRODUCT = __LDBL_MANT_DIG__ == 64;
 
 // (a × b) × c in long double, rounded to double. Right only where
-// HARDWARE_EXTENDED_FLOAT holds.
-double extended_product_hardware(float a, float b, float c);
+// HARDWARE_EXTENDED_PRODUCT holds.
+double hardware_extended_product(float a, float b, float c);
 
 }  // namespace platform
