@@ -1,6 +1,7 @@
 // Sending a terminal the control sequences of its terminfo description.
 #include "platform/posix/terminal.h"
 
+#include "platform/posix/cursor_form.h"
 #include "platform/posix/terminfo_entry.h"
 #include "platform/posix/terminfo_format.h"
 
@@ -42,6 +43,10 @@ Storage* storage = nullptr;
 
 const char* cursor_format = nullptr;
 const char* region_format = nullptr;  // nullptr: no scroll region
+// The two formats read once: the clear alone places the cursor on every
+// row of the window, each place a new sequence.
+DecimalForm cursor_form;
+DecimalForm region_form;
 const char* clear_line = nullptr;
 const char* scroll_forward = nullptr;
 
@@ -79,20 +84,34 @@ size_t without_padding(const char* sequence, char (&out)[SEQUENCE_CAPACITY]) {
     return length;
 }
 
+// format worked out for p1 and p2 in out, padding left out, by its decimal
+// form where it has one (which has no padding); its length, or false when
+// it does not fit.
+bool work_out(const char* format, int p1, int p2, char (&out)[SEQUENCE_CAPACITY], size_t& length) {
+    const DecimalForm* form = format == cursor_format ? &cursor_form : format == region_format ? &region_form : nullptr;
+    if (form != nullptr) {
+        length = decimal_form_text(*form, p1, p2, out, sizeof out);
+        if (length > 0) return true;
+    }
+    char sequence[SEQUENCE_CAPACITY];
+    if (!format_sequence(format, p1, p2, sequence, sizeof sequence)) return false;
+    length = without_padding(sequence, out);
+    return true;
+}
+
 // format worked out for p1 and p2, from the slots when it was worked out
 // before; nullptr when it does not fit.
 const WorkedSequence* worked_out(const char* format, int p1, int p2) {
     for (const WorkedSequence& slot : storage->worked) {
         if (slot.format == format && slot.p1 == p1 && slot.p2 == p2) return &slot;
     }
-    char sequence[SEQUENCE_CAPACITY];
-    if (!format_sequence(format, p1, p2, sequence, sizeof sequence)) return nullptr;
     WorkedSequence& slot = storage->worked[storage->next_slot];
+    slot.format = nullptr;
+    if (!work_out(format, p1, p2, slot.text, slot.length)) return nullptr;
     storage->next_slot = (storage->next_slot + 1) % WORKED_SLOTS;
     slot.format = format;
     slot.p1 = p1;
     slot.p2 = p2;
-    slot.length = without_padding(sequence, slot.text);
     return &slot;
 }
 
@@ -104,11 +123,8 @@ void put_format(Output& out, const char* format, int p1, int p2) {
 // What the cursor address sends for a place, padding left out, in out; false
 // when it does not fit or sends nothing.
 bool cursor_text(int row, int column, char (&out)[SEQUENCE_CAPACITY]) {
-    char sequence[SEQUENCE_CAPACITY];
-    if (cursor_format == nullptr || !format_sequence(cursor_format, row, column, sequence, sizeof sequence)) {
-        return false;
-    }
-    return without_padding(sequence, out) > 0;
+    size_t length = 0;
+    return cursor_format != nullptr && work_out(cursor_format, row, column, out, length) && length > 0;
 }
 
 }  // namespace
@@ -130,6 +146,7 @@ bool load() {
         std::strlen(name) > 255) {
         return false;
     }
+    cursor_form = region_form = DecimalForm{};
     if (!read_description(name, storage->entry, ENTRY_CAPACITY)) return false;
     cursor_format = string_capability(STRING_CURSOR_ADDRESS);
     region_format = string_capability(STRING_CHANGE_SCROLL_REGION);
@@ -137,7 +154,10 @@ bool load() {
     scroll_forward = string_capability(STRING_SCROLL_FORWARD);
     if (cursor_format == nullptr || clear_line == nullptr) return false;
     if (!numeric_format(cursor_format, CURSOR_PARAMETERS)) return false;
-    return region_format == nullptr || numeric_format(region_format, REGION_PARAMETERS);
+    if (region_format != nullptr && !numeric_format(region_format, REGION_PARAMETERS)) return false;
+    cursor_form = decimal_form(cursor_format);
+    region_form = decimal_form(region_format);
+    return true;
 }
 
 bool described_size(int& row_count, int& column_count) {
