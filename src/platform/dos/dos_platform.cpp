@@ -352,10 +352,7 @@ public:
 
     DosResult screen_set_cursor(int row, int column) override {
         record_video();
-        Registers r = dos::registers(0x0200);
-        r.ebx = static_cast<uint32_t>(video_.page) << 8;
-        r.edx = static_cast<uint32_t>(row << 8 | column);
-        dos::bios_video(r);
+        bios_set_cursor(static_cast<uint32_t>(video_.page) << 8, static_cast<uint32_t>(row << 8 | column));
         row_ = row;
         column_ = column;
         return {};

@@ -93,6 +93,8 @@ void interrupt_0x11(dos::Registers* r);
 void interrupt_0x16(dos::Registers* r);
 void interrupt_0x1a(dos::Registers* r);
 void interrupt_0x21(dos::Registers* r);
+// The BIOS cursor's place: BX and DX as INT 10h function 02h takes them.
+void bios_set_cursor(uint32_t bx, uint32_t dx);
 // DOS_CRITICAL_ANSWER when a critical error abandoned the DOS request, else 0.
 uint32_t interrupt_0x21_guarded(dos::Registers* r);
 // A write to a handle: AX in bits 0-15, DOS_CARRY_ANSWER set when DOS
