@@ -341,10 +341,11 @@ CASES
     # Names beyond the ANSI code page, alone and beside the folder whose
     # name their best-fit ANSI form gives (Ōsaka: Osaka), whose DAILY.DAT
     # stays as it was. Cyrillic, Greek and Japanese letters come out of that
-    # form as "?", which no folder name holds.
+    # form as "?", which no folder name holds; nor do names beyond 16 bits
+    # (𝄞, 𐐷, 😀), which UTF-16 writes as pairs of surrogates.
     month=$(digest "$reference/month-12-34-56.78.dat")
     n=0
-    for name in Ōsaka:Osaka Čas:Cas Часы: Ελλάδα: 日本語: 'Łódź Straße:Lódz Straße'; do
+    for name in Ōsaka:Osaka Čas:Cas Часы: Ελλάδα: 日本語: 'Łódź Straße:Lódz Straße' 𝄞𐐷😀:; do
       folder=${name%%:*} look_alike=${name#*:}
       for beside in alone with; do
         [[ $beside == with && -z $look_alike ]] && continue
