@@ -136,6 +136,10 @@ TEST(WindowsPaths, EveryNameComesBackUnchanged) {
         EXPECT_EQ(std::strlen(bytes), size);
         EXPECT_EQ(long_form(bytes), std::wstring(L"\\\\?\\") + name);
     }
+    // A pair of surrogates is one character of four bytes: U+1F600.
+    char emoji[8];
+    ASSERT_EQ(windows_paths::to_utf8(L"\xD83D\xDE00", 2, emoji, sizeof emoji), 4u);
+    EXPECT_EQ(std::string(emoji), "\xF0\x9F\x98\x80");
     char small[4];
     EXPECT_EQ(windows_paths::to_utf8(L"C:\\\x65E5", 4, small, sizeof small), sizeof small);
 }
