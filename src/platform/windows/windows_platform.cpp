@@ -9,8 +9,11 @@
 #include "platform/shared/clock.h"
 #include "platform/shared/hardware_extended_product.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/windows_environment.h"
 #include "platform/windows/windows_errors.h"
+#include "platform/windows/windows_keyboard.h"
 #include "platform/windows/windows_paths.h"
+#include "platform/windows/windows_process.h"
 
 namespace platform {
 
@@ -29,7 +32,6 @@ constexpr DWORD WIDE_CAPACITY = 32768 + 8;
 // to 32767 units in a code page of up to three bytes each: zeroed data,
 // which takes no room in the program file.
 wchar_t wide_path[WIDE_CAPACITY];
-char environment_value[3 * 32768];
 // A full path in UTF-8, on its way to the form without a length limit.
 char full_path[3 * WIDE_CAPACITY];
 // Room for the output file's name as the core gives it.
@@ -58,49 +60,6 @@ FileIdentity identity_of(HANDLE handle) {
         return {};
     }
     return {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-// Set when the console window is closed or the session ends.
-volatile LONG stop_request = 0;
-
-// Ctrl-C and Ctrl-Break do nothing. Closing the window or ending the session
-// asks the program to stop: the system ends the process once this returns,
-// so the handler waits for the run to reach a whole day line and end the
-// process itself.
-BOOL WINAPI console_event(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-    InterlockedExchange(&stop_request, 1);
-    Sleep(INFINITE);
-    return TRUE;
-}
-
-// Keys that do not give a character of their own.
-bool modifier_only(WORD key) {
-    switch (key) {
-        case VK_SHIFT:
-        case VK_CONTROL:
-        case VK_MENU:
-        case VK_CAPITAL:
-        case VK_NUMLOCK:
-        case VK_SCROLL:
-        case VK_LWIN:
-        case VK_RWIN:
-        case VK_APPS: return true;
-        default: return false;
-    }
-}
-
-// Whether the x87 unit rounds to a 64-bit significand. The C run time of
-// MinGW-w64 sets that at start-up; a system that left the unit at 53 bits
-// gets the software product instead.
-bool x87_rounds_to_64_bits() {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    return (control & 0x0300u) == 0x0300u;
-#else
-    return false;
-#endif
 }
 
 class WindowsPlatform final : public Platform {
@@ -135,35 +94,9 @@ public:
                 hundredths_of_second(nanoseconds)};
     }
 
-    // The value in the code page in which standard output shows it: the
-    // console's, or the system's for a file or a pipe. Windows compares
-    // names without regard to case; this compares them exactly.
-    const char* environment_entry(Text prefix) override {
-        if (environment_ == nullptr) environment_ = GetEnvironmentStringsW();
-        if (environment_ == nullptr) return nullptr;
-        for (const wchar_t* entry = environment_; *entry != L'\0';) {
-            size_t length = 0;
-            while (entry[length] != L'\0') ++length;
-            bool match = length >= prefix.size;
-            for (size_t i = 0; match && i < prefix.size; ++i) {
-                match = entry[i] == static_cast<wchar_t>(static_cast<unsigned char>(prefix.data[i]));
-            }
-            if (match) {
-                DWORD mode = 0;
-                const UINT code_page =
-                    GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ? GetConsoleOutputCP() : CP_ACP;
-                const int size = WideCharToMultiByte(code_page, 0, entry + prefix.size,
-                                                     static_cast<int>(length - prefix.size), environment_value,
-                                                     sizeof environment_value - 1, nullptr, nullptr);
-                environment_value[size > 0 ? size : 0] = '\0';
-                return environment_value;
-            }
-            entry += length + 1;
-        }
-        return nullptr;
-    }
+    const char* environment_entry(Text prefix) override { return windows::environment_entry(prefix); }
 
-    bool has_extended_product() override { return HARDWARE_EXTENDED_PRODUCT && x87_rounds_to_64_bits(); }
+    bool has_extended_product() override { return HARDWARE_EXTENDED_PRODUCT && windows::x87_rounds_to_64_bits(); }
     double extended_product(float a, float b, float c) override { return hardware_extended_product(a, b, c); }
 
     // A console on standard output is taken for the screen calls here: its
@@ -178,7 +111,7 @@ public:
     void take_over_interrupts() override {
         // The file is found by the full name that the open gives the system.
         if (output_path(OUTPUT_FILE_NAME).ok()) standard_output_is_file();
-        SetConsoleCtrlHandler(console_event, TRUE);
+        windows::take_console_events();
         // No message box asks the user to retry a drive that is not ready:
         // the failure comes back to the program, as from DOS's critical-error
         // handler that the program took over.
@@ -187,12 +120,12 @@ public:
     }
 
     void give_back_interrupts() override {
-        SetConsoleCtrlHandler(console_event, FALSE);
+        windows::give_back_console_events();
         if (error_mode_saved_) SetErrorMode(saved_error_mode_);
         error_mode_saved_ = false;
     }
 
-    bool stop_requested() override { return stop_request != 0; }
+    bool stop_requested() override { return windows::stop_requested(); }
 
     // As the system ends a console program whose window is closed.
     [[noreturn]] void end_on_request() override { ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT)); }
@@ -268,31 +201,8 @@ public:
         }
     }
 
-    void flush_keyboard() override {
-        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-        DWORD mode = 0;
-        if (GetConsoleMode(in, &mode) != 0) FlushConsoleInputBuffer(in);
-    }
-
-    void wait_for_key_without_echo() override {
-        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-        DWORD saved = 0;
-        if (GetConsoleMode(in, &saved) == 0) return;
-        // Single events, no echo; Ctrl-C arrives as a key.
-        SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                                                       ENABLE_MOUSE_INPUT));
-        for (;;) {
-            INPUT_RECORD event{};
-            DWORD count = 0;
-            if (ReadConsoleInputW(in, &event, 1, &count) == 0) break;
-            if (count == 1 && event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
-                !modifier_only(event.Event.KeyEvent.wVirtualKeyCode)) {
-                break;
-            }
-        }
-        SetConsoleMode(in, saved);
-    }
-
+    void flush_keyboard() override { windows::flush_keyboard(); }
+    void wait_for_key_without_echo() override { windows::wait_for_key_without_echo(); }
     void pause_before_prompt() override { Sleep(200); }
 
     ScreenSize screen_size() override { return screen_; }
@@ -406,7 +316,6 @@ private:
     ExtendedError extended_error_ = EXT_NONE;
     wchar_t output_name_[PATH_BYTES] = {};
     bool standard_is_output_[3] = {};
-    const wchar_t* environment_ = nullptr;
     UINT saved_error_mode_ = 0;
     bool error_mode_saved_ = false;
     ScreenSize screen_{};
