@@ -1,6 +1,6 @@
-// The Windows backend: the interface's calls on the Win32 API, the files
-// by their handle table, the clock, the environment, the keyboard and the
-// console-control handler.
+// The Windows backend: the interface's calls on the Win32 API, with the
+// handle table, the files and their identity, the output file where the
+// process is, and the clock.
 #include "platform/windows/windows_platform.h"
 
 #include <windows.h>
