@@ -11,8 +11,8 @@
 
 #include "platform/native_platform.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/files.h"
 #include "platform/posix/key_prompt.h"
+#include "platform/posix/output_file.h"
 #include "platform/posix/screen.h"
 #include "platform/posix/standard_handles.h"
 #include "platform/posix/stop_signals.h"

@@ -1,7 +1,7 @@
 // Files and devices: the open and the create where the process is, the
 // lock for the run, the cut, the close, and whether a standard handle is
 // the output file itself.
-#include "platform/posix/files.h"
+#include "platform/posix/output_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
