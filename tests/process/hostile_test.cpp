@@ -815,7 +815,15 @@ TEST(Unattended, JobUnderScriptWithoutInputWaitsAtThePrompt) {
     }
     ASSERT_GT(gridgen, 0);
     EXPECT_TRUE(process::blocked_reading(gridgen, 0));
-    EXPECT_NE(process::read_file(dir.file("screen")).find("Hit any key to return to system"), std::string::npos);
+    // script copies the terminal's output into the file in its own time: on a
+    // busy machine the prompt can reach it after gridgen is already waiting.
+    std::string screen;
+    for (int i = 0; i < 1500; ++i) {
+        screen = process::read_file(dir.file("screen"));
+        if (screen.find("Hit any key to return to system") != std::string::npos) break;
+        usleep(20'000);
+    }
+    EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos);
     kill(gridgen, SIGTERM);
     EXPECT_EQ(exit_status(job), 128 + SIGTERM);
 }
