@@ -524,12 +524,13 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
 
 // A terminal write that the terminal cut short and then stalled (at the end
 // of the scroll region's setting on a five-row terminal, and in the middle
-// of a cursor address on a larger one), then SIGTERM. Once the terminal
-// moves again (Ctrl-Q), the rest of the cut write and the put-back reach it:
-// later output scrolls the whole screen, and no character of the shell's is
-// taken into a sequence left open. A terminal that stays stalled is waited
-// for a bounded time only: the program still ends by the signal. Both hold
-// where /proc is hidden too.
+// of a cursor address on a larger one), then SIGTERM or SIGHUP (whose
+// number is 1, where a test of the request against 0 is easily written as
+// one). Once the terminal moves again (Ctrl-Q), the rest of the cut write
+// and the put-back reach it: later output scrolls the whole screen, and no
+// character of the shell's is taken into a sequence left open. A terminal
+// that stays stalled is waited for a bounded time only: the program still
+// ends by the signal. Both hold where /proc is hidden too.
 TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
     const std::string hidden = without_proc();
     struct Case {
@@ -537,12 +538,16 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         const char* cut_after;
         bool moves_again;
         bool hide_proc;
+        const char* signal = "TERM";
+        int number = SIGTERM;
     };
     const Case cases[] = {{5, "[1;4r", true, false},
                           {24, "[4;", true, false},
                           {5, "[1;4r", false, false},
                           {24, "[4;", true, true},
-                          {5, "[1;4r", false, true}};
+                          {5, "[1;4r", false, true},
+                          {24, "[4;", true, false, "HUP", SIGHUP},
+                          {5, "[1;4r", false, false, "HUP", SIGHUP}};
     for (const Case& c : cases) {
         if (c.hide_proc && hidden.empty()) continue;
         Pane pane(40, c.rows, "screen", "", "0", false,
@@ -555,17 +560,17 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         }
         ASSERT_TRUE(note == "stalled" || note == "not stalled") << c.cut_after << ": the write was not cut";
         if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
-        pane.signal_program("TERM");
+        pane.signal_program(c.signal);
         if (!c.moves_again) {
             // The program ends while the terminal is still stalled; the
             // shell's own word on the signal waits for the terminal.
             EXPECT_TRUE(pane.program_gone()) << "a stalled terminal held the end";
             pane.send_keys("C-q");
-            EXPECT_EQ(pane.wait(), 128 + SIGTERM);
+            EXPECT_EQ(pane.wait(), 128 + c.number) << c.signal;
             continue;
         }
         pane.send_keys("C-q");
-        EXPECT_EQ(pane.wait(), 128 + SIGTERM) << c.cut_after;
+        EXPECT_EQ(pane.wait(), 128 + c.number) << c.cut_after << " " << c.signal;
         EXPECT_TRUE(pane.terminal_settings_kept()) << c.cut_after;
         pane.print_more_lines();
         const std::vector<std::string> after = pane.screen();
