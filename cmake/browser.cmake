@@ -6,7 +6,7 @@
 set(BROWSER_DIR ${CMAKE_SOURCE_DIR}/src/platform/browser)
 set(BROWSER_SITE ${CMAKE_BINARY_DIR}/site)
 
-add_executable(gridgen_browser src/main.cpp ${GRIDGEN_CORE_SOURCES} ${BROWSER_DIR}/browser_platform.cpp)
+add_executable(gridgen_browser src/main.cpp ${GRIDGEN_CORE_SOURCES} ${BROWSER_DIR}/browser_backend.cpp)
 target_include_directories(gridgen_browser PRIVATE src)
 target_compile_options(gridgen_browser PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 # MODULARIZE: each run is a fresh instance, as each start is a fresh

@@ -15,7 +15,7 @@ add_library(gridgen_dos_start STATIC
 target_include_directories(gridgen_dos_start PUBLIC src)
 
 # The program's own handlers and the DOS backend.
-set(DOS_BACKEND_SOURCES src/platform/dos/dos_platform.cpp src/platform/dos/dos_handlers.S)
+set(DOS_BACKEND_SOURCES src/platform/dos/dos_backend.cpp src/platform/dos/dos_handlers.S)
 
 # A .COM file is the bare image: the ELF file keeps the symbols for a look
 # with objdump.
@@ -36,7 +36,7 @@ endfunction()
 # multiply (docs/speed.md).
 set_source_files_properties(${GRIDGEN_DRAW_SOURCE} src/generator/daily_run.cpp src/generator/letter_dice.cpp
   src/runtime/file_output.cpp src/runtime/console_writes.cpp src/runtime/console.cpp
-  src/platform/dos/dos_platform.cpp
+  src/platform/dos/dos_backend.cpp
   PROPERTIES COMPILE_OPTIONS "-O2;-mtune=generic")
 dos_program(gridgen_dos GRIDGEN.COM src/dos_main.cpp ${GRIDGEN_CORE_SOURCES} ${DOS_BACKEND_SOURCES})
 include(cmake/Packaging.cmake)

@@ -1,7 +1,7 @@
 // The DOS entry: start-up code (dos_start.S) has set up the segment, zeroed
 // the data and run the static constructors; then this, as main elsewhere.
 #include "generator/daily_run.h"
-#include "platform/native_platform.h"
+#include "platform/native_backend.h"
 #include "runtime/start_up.h"
 
 extern "C" [[noreturn]] void dos_main() {

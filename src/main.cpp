@@ -1,6 +1,6 @@
 // The entry point: installs the backend of this system and starts the program.
 #include "generator/daily_run.h"
-#include "platform/native_platform.h"
+#include "platform/native_backend.h"
 #include "runtime/start_up.h"
 
 int main(int argc, char** argv) {

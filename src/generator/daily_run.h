@@ -1,7 +1,7 @@
 // The program's own run: a month of letter grids into DAILY.DAT.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/text.h"
 
 namespace generator {

@@ -1,7 +1,7 @@
 // Console output of the run: the cleared text window and the progress line, or plain lines.
 #include "runtime/console.h"
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "runtime/console_writes.h"
 #include "runtime/ends.h"
 #include "runtime/float_bits.h"

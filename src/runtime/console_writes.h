@@ -3,7 +3,7 @@
 // output raises its run-time error like a failed write to a device.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace runtime {
 

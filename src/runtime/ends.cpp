@@ -2,7 +2,7 @@
 // stop request, and what is put back at every one of them.
 #include "runtime/ends.h"
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "runtime/run_time_errors.h"
 #include "runtime/text_buffer.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/text.h"
 #include "runtime/run_time_errors.h"
 

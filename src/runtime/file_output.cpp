@@ -1,7 +1,7 @@
 // Output files on numbered channels, with their write buffers.
 #include "runtime/file_output.h"
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "runtime/ends.h"
 #include "runtime/error_maps.h"
 #include "runtime/run_time_errors.h"

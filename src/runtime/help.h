@@ -3,7 +3,7 @@
 // no month; any other argument is ignored, as it always was.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/text.h"
 
 namespace runtime {

@@ -1,7 +1,7 @@
 // The 24-bit random source, its seed and the clock reading that gives it.
 #include "runtime/random_source.h"
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "runtime/ends.h"
 #include "runtime/extended_product.h"
 #include "runtime/float_bits.h"

@@ -3,7 +3,7 @@
 // set-up of the run and the consoles, then the run.
 #include "runtime/start_up.h"
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "runtime/console.h"
 #include "runtime/ends.h"
 #include "runtime/file_output.h"

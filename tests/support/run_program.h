@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/test/test_platform.h"
+#include "platform/test/test_backend.h"
 
 namespace testing_support {
 

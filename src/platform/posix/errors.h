@@ -2,7 +2,7 @@
 // the last failed file call.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform::posix {
 

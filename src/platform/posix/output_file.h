@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform::posix {
 

@@ -2,7 +2,7 @@
 // collected in the terminal's buffer.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform::posix {
 

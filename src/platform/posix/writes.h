@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform::posix {
 

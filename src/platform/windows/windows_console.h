@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform::console {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/windows/windows_backend.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_paths.h"
-#include "platform/windows/windows_platform.h"
 #include "runtime/error_maps.h"
 #include "runtime/run_time_errors.h"
 

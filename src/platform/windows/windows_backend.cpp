@@ -1,11 +1,11 @@
 // The Windows backend: the interface's calls on the Win32 API, with the
 // handle table, the files and their identity, the output file where the
 // process is, and the clock.
-#include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_backend.h"
 
 #include <windows.h>
 
-#include "platform/native_platform.h"
+#include "platform/native_backend.h"
 #include "platform/shared/clock.h"
 #include "platform/shared/hardware_extended_product.h"
 #include "platform/windows/windows_console.h"

@@ -2,7 +2,7 @@
 // process through the Win32 API, the screen through the console window.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform {
 

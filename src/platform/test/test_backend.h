@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/shared/hardware_extended_product.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // time of day from the local clock, the screen through terminfo.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 // the program's stack with Asyncify until the browser answers.
 #include <emscripten.h>
 
-#include "platform/native_platform.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
+#include "platform/native_backend.h"
 
 // A failed call of the host writes the name of the DOMException it met into
 // failure and answers -1.

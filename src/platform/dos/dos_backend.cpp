@@ -1,5 +1,5 @@
 // The MS-DOS backend: DOS (INT 21h), the BIOS and video memory themselves.
-#include "platform/native_platform.h"
+#include "platform/native_backend.h"
 
 #include "platform/dos/dos_services.h"
 

@@ -2,7 +2,7 @@
 // defines it; the build links exactly one.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The installed backend, and the two ends of the process, which never return.
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace platform {
 

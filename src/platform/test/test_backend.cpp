@@ -1,5 +1,5 @@
 // The scriptable test backend: files, screen, clock and faults in memory.
-#include "platform/test/test_platform.h"
+#include "platform/test/test_backend.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The POSIX backend: the interface's calls, each handed to the part of the
 // backend that does it; the process's arguments, environment and clock, and
 // the set-up and the end of a run.
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_backend.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/native_platform.h"
+#include "platform/native_backend.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/key_prompt.h"
 #include "platform/posix/output_file.h"
