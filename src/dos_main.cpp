@@ -5,6 +5,6 @@
 #include "runtime/start_up.h"
 
 extern "C" [[noreturn]] void dos_main() {
-    platform::install_backend(platform::native_platform(0, nullptr));
+    platform::install_backend(platform::native_backend(0, nullptr));
     runtime::start_program(generator::generate_daily_file);
 }

@@ -4,6 +4,6 @@
 #include "runtime/start_up.h"
 
 int main(int argc, char** argv) {
-    platform::install_backend(platform::native_platform(argc, argv));
+    platform::install_backend(platform::native_backend(argc, argv));
     runtime::start_program(generator::generate_daily_file);
 }

@@ -4,12 +4,12 @@
 namespace platform {
 
 namespace {
-Platform* installed = nullptr;
+Backend* installed = nullptr;
 }
 
-Platform& backend() { return *installed; }
+Backend& backend() { return *installed; }
 
-void install_backend(Platform& backend) { installed = &backend; }
+void install_backend(Backend& backend) { installed = &backend; }
 
 // A backend whose ends return is broken: the program stops there.
 void terminate_process(uint8_t exit_code) {

@@ -1,6 +1,6 @@
 // The services the program takes from the system it runs on: the operating system's file,
 // clock and process calls, the screen, the keyboard, the numeric coprocessor.
-// Everything above this layer speaks to the system through Platform alone and
+// Everything above this layer speaks to the system through Backend alone and
 // includes no operating system header.
 //
 // The answers keep the shape of the old DOS and BIOS services the program
@@ -103,24 +103,24 @@ struct DosResult {
 // What a system's own error code stands for in DOS's terms: an ordinary DOS
 // error with its extended error, or a critical error with its code. Each
 // backend keeps a table of these for its system's codes.
-struct HostErrorMapping {
+struct DosMeaning {
     DosError dos_error;  // DOS_OK when the failure is a critical error
     ExtendedError extended_error;
     bool critical;
     CriticalCode critical_code;  // meaningful only when critical
 };
 
-constexpr HostErrorMapping dos_failure(DosError error, ExtendedError extended) {
+constexpr DosMeaning dos_failure(DosError error, ExtendedError extended) {
     return {error, extended, false, CRIT_GENERAL_FAILURE};
 }
 
-constexpr HostErrorMapping critical_failure(ExtendedError extended, CriticalCode code) {
+constexpr DosMeaning critical_failure(ExtendedError extended, CriticalCode code) {
     return {DOS_OK, extended, true, code};
 }
 
 // The answer of a call that failed as mapping says; disk tells a block
 // device from a character device for a critical error.
-constexpr DosResult failure_result(const HostErrorMapping& mapping, bool disk) {
+constexpr DosResult failure_result(const DosMeaning& mapping, bool disk) {
     DosResult result;
     result.error = mapping.dos_error;
     if (mapping.critical) result.critical = {true, mapping.critical_code, disk};
@@ -175,7 +175,7 @@ struct ScreenSize {
     int columns = 0;
 };
 
-class Platform {
+class Backend {
 public:
     // Process and clock.
     // The program's first call: makes sure that each standard handle is
@@ -247,12 +247,12 @@ public:
     virtual void restore_screen() = 0;
 
 protected:
-    ~Platform() = default;
+    ~Backend() = default;
 };
 
 // The backend the program runs on.
-Platform& backend();
-void install_backend(Platform& backend);
+Backend& backend();
+void install_backend(Backend& backend);
 
 // End the process through the backend.
 [[noreturn]] void terminate_process(uint8_t exit_code);

@@ -7,6 +7,6 @@
 namespace platform {
 
 // The backend, given the arguments main was started with.
-Platform& native_platform(int argc, const char* const* argv);
+Backend& native_backend(int argc, const char* const* argv);
 
 }  // namespace platform

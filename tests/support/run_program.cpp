@@ -6,7 +6,7 @@
 
 namespace testing_support {
 
-int run_program(platform::TestPlatform& backend) {
+int run_program(platform::TestBackend& backend) {
     platform::install_backend(backend);
     try {
         runtime::start_program(generator::generate_daily_file);

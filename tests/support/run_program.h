@@ -11,6 +11,6 @@ namespace testing_support {
 inline const std::string DAILY = "/work/DAILY.DAT";
 
 // The exit code of the run, or -1 when it ended on a stop request.
-int run_program(platform::TestPlatform& backend);
+int run_program(platform::TestBackend& backend);
 
 }  // namespace testing_support

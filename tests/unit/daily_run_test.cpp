@@ -10,13 +10,13 @@
 
 namespace {
 
-using platform::TestPlatform;
+using platform::TestBackend;
 using testing_support::DAILY;
 using testing_support::progress_line;
 using testing_support::progress_lines;
 
 // The sizes of the writes on handle, in order, from the backend's log.
-std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {
+std::vector<std::size_t> writes_on(const TestBackend& backend, int handle) {
     std::vector<std::size_t> sizes;
     const std::string prefix = "write " + std::to_string(handle) + " ";
     for (const std::string& entry : backend.log) {
@@ -26,7 +26,7 @@ std::vector<std::size_t> writes_on(const TestPlatform& backend, int handle) {
 }
 
 TEST(DailyRun, WritesTheMonthAndItsProgressLines) {
-    TestPlatform backend;
+    TestBackend backend;
     ASSERT_EQ(testing_support::run_program(backend), 0);
     const std::string& month = backend.files.at(DAILY).bytes;
     EXPECT_EQ(month, testing_support::reference_month());
@@ -41,9 +41,9 @@ TEST(DailyRun, WritesTheMonthAndItsProgressLines) {
 }
 
 TEST(DailyRun, SameReadingSameMonthAndNoOtherInput) {
-    TestPlatform first;
-    TestPlatform second;
-    TestPlatform later;
+    TestBackend first;
+    TestBackend second;
+    TestBackend later;
     later.clock.second = 57;  // nearby readings often fold to the same seed word
     ASSERT_EQ(testing_support::run_program(first), 0);
     ASSERT_EQ(testing_support::run_program(second), 0);
@@ -54,7 +54,7 @@ TEST(DailyRun, SameReadingSameMonthAndNoOtherInput) {
 }
 
 TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
-    TestPlatform backend;
+    TestBackend backend;
     ASSERT_EQ(testing_support::run_program(backend), 0);
     // The handle of the create is the one written through.
     const std::vector<std::string> opening(backend.log.begin(), backend.log.begin() + 3);
@@ -67,7 +67,7 @@ TEST(DailyRun, CreatesTheFileThenCutsOnceAndWritesWholeBuffers) {
 }
 
 TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
-    TestPlatform backend;
+    TestBackend backend;
     ASSERT_EQ(testing_support::run_program(backend), 0);
     // Bytes that reached the file before the progress line of day d + 1.
     std::size_t file_bytes = 0;
@@ -87,7 +87,7 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
 }
 
 TEST(DailyRun, ReplacesALongerFileCompletely) {
-    TestPlatform backend;
+    TestBackend backend;
     backend.files[DAILY].bytes = std::string(10'000, 'x');
     ASSERT_EQ(testing_support::run_program(backend), 0);
     EXPECT_EQ(backend.files.at(DAILY).bytes, testing_support::reference_month());
@@ -108,7 +108,7 @@ std::string row_text(const std::string& text, int columns) {
 }
 
 TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
-    TestPlatform backend;
+    TestBackend backend;
     backend.stdout_console = true;
     backend.screen = {25, 80};
     backend.screen_rows = filled_screen(25, 80);
@@ -125,7 +125,7 @@ TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
 }
 
 TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
-    TestPlatform backend;
+    TestBackend backend;
     backend.stdout_console = true;
     backend.screen = {5, 40};
     backend.screen_rows = filled_screen(5, 40);
@@ -142,7 +142,7 @@ TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
 TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
     const platform::ScreenSize sizes[] = {{0, 0}, {4, 80}, {25, 31}};
     for (const platform::ScreenSize size : sizes) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.stdout_console = true;
         backend.screen = size;
         ASSERT_EQ(testing_support::run_program(backend), 0);

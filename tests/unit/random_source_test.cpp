@@ -85,7 +85,7 @@ TEST(ReseedRandom, EveryReadingOfTheReferenceTableGivesItsMonth) {
     int readings = 0;
     while (std::getline(table, line)) {
         const std::string reading = line.substr(0, line.find('\t'));
-        platform::TestPlatform backend;
+        platform::TestBackend backend;
         const auto field = [&](std::size_t at) { return static_cast<std::uint8_t>(std::stoi(reading.substr(at, 2))); };
         backend.clock = {field(0), field(3), field(6), field(9)};
         ASSERT_EQ(testing_support::run_program(backend), 0) << reading;
@@ -105,7 +105,7 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
                                 {{0, 0, 0, 1}, 0.0099999998f},
                                 {{12, 34, 56, 78}, 45296.78125f},
                                 {{23, 59, 59, 99}, 86399.9921875f}};
-    platform::TestPlatform backend;
+    platform::TestBackend backend;
     platform::install_backend(backend);
     for (const Reading& reading : readings) {
         // cppcheck-suppress unreadVariable ; the installed backend reads it
@@ -117,7 +117,7 @@ TEST(SecondsSinceMidnight, ReadsTheHostClock) {
 TEST(Seed, WorkedExampleAtTwelveThirtyFour) {
     // The product may be asked of the coprocessor: a backend must be there,
     // not one that an earlier test left behind.
-    platform::TestPlatform backend;
+    platform::TestBackend backend;
     platform::install_backend(backend);
     const float t = runtime::seconds_of_day(4'529'678);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(t), 0x4730F0C8u);

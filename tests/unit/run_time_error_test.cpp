@@ -15,7 +15,7 @@
 namespace {
 
 using platform::Fault;
-using platform::TestPlatform;
+using platform::TestBackend;
 using testing_support::DAILY;
 using testing_support::progress_lines;
 using testing_support::report;
@@ -31,7 +31,7 @@ int call_index(const std::vector<std::string>& log, const std::string& prefix, i
 }
 
 std::vector<std::string> clean_log(bool existing_file) {
-    TestPlatform backend;
+    TestBackend backend;
     if (existing_file) backend.files[DAILY].bytes = "old";
     testing_support::run_program(backend);
     return backend.log;
@@ -89,7 +89,7 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> log = clean_log(c.existing_file);
-        TestPlatform backend;
+        TestBackend backend;
         if (c.existing_file) backend.files[DAILY].bytes = "old";
         const int index = call_index(log, c.call, c.occurrence);
         ASSERT_GT(index, 0) << c.what;
@@ -105,12 +105,12 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
 
 TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
     const std::vector<std::string> log = clean_log(false);
-    TestPlatform backend;
+    TestBackend backend;
     backend.faults[call_index(log, "write 5 175")] = Fault::critical_error(0x00, true);
     EXPECT_EQ(testing_support::run_program(backend), 255);
     EXPECT_EQ(std::count(backend.log.begin(), backend.log.end(), "reset disks"), 1);
 
-    TestPlatform sharing;
+    TestBackend sharing;
     Fault fault = Fault::critical_error(0x0C, true);
     fault.extended_error = platform::EXT_SHARING_VIOLATION;
     sharing.faults[call_index(log, "write 5 175")] = fault;
@@ -122,7 +122,7 @@ TEST(RunTimeError, WriteProtectResetsTheDisksAndSharingWinsOverTheCode) {
 // month seeded from a made-up time would pass for that time's.
 TEST(RunTimeError, UnreadableClockEndsTheRunBeforeTheOpen) {
     for (const bool existing : {false, true}) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.clock.unreadable = true;
         if (existing) backend.files[DAILY].bytes = "old";
         EXPECT_EQ(testing_support::run_program(backend), 255);
@@ -153,7 +153,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                             Fault::stop()};
     for (const bool on_screen : {false, true}) {
         for (const bool existing : {false, true}) {
-            TestPlatform clean;
+            TestBackend clean;
             clean.stdout_console = clean.stdin_console = on_screen;
             clean.screen = on_screen ? platform::ScreenSize{25, 80} : platform::ScreenSize{};
             if (existing) clean.files[DAILY].bytes = "old";
@@ -170,7 +170,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                 const bool file_write = any_write && !progress_write && !cut;
                 for (const Fault& fault : faults) {
                     if (fault.kind == Fault::Kind::short_write && (!any_write || cut)) continue;
-                    TestPlatform backend;
+                    TestBackend backend;
                     backend.stdout_console = backend.stdin_console = on_screen;
                     backend.screen = clean.screen;
                     if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
@@ -249,7 +249,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
 TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
     const std::vector<std::string> log = clean_log(false);
     {
-        TestPlatform backend;
+        TestBackend backend;
         backend.faults[call_index(log, "write 1", 5)] = Fault::stop();
         EXPECT_EQ(testing_support::run_program(backend), -1);
         EXPECT_EQ(backend.standard_output, progress_lines(4));
@@ -259,14 +259,14 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
     }
     {
         // During the third block: that day's line is finished first.
-        TestPlatform backend;
+        TestBackend backend;
         backend.faults[call_index(log, "write 5 175", 3)] = Fault::stop();
         EXPECT_EQ(testing_support::run_program(backend), -1);
         EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 3 * 177));
         EXPECT_EQ(backend.standard_output, progress_lines(3));
     }
     {
-        TestPlatform backend;
+        TestBackend backend;
         backend.stdout_console = backend.stdin_console = true;
         backend.screen = {25, 80};
         backend.files[DAILY] = {"old", true};
@@ -282,7 +282,7 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
 
 // Each screen call that fails names the operation of the run it served.
 TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
-    TestPlatform clean;
+    TestBackend clean;
     clean.stdout_console = true;
     clean.screen = {25, 80};
     testing_support::run_program(clean);
@@ -296,7 +296,7 @@ TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
                                 {"screen write", "0040", 2},
                                 {"screen cursor 4 0", "0040", 2}};
     for (const ScreenCase& c : cases) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.stdout_console = true;
         backend.screen = {25, 80};
         backend.faults[call_index(clean.log, c.call, 3)] = Fault::critical_error(0x0A, false);
@@ -313,7 +313,7 @@ TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
 // line; the program still ends with 255.
 TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
     const std::vector<std::string> log = clean_log(false);
-    TestPlatform backend;
+    TestBackend backend;
     // The 10th progress line fails after 9 blocks, with 18 bytes of day 9 in
     // the buffer; after its report, the close takes only 5 of them.
     const int progress = call_index(log, "write 1", 10);
@@ -350,7 +350,7 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
          [] { runtime::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
     };
     for (const SpaceCase& c : cases) {
-        TestPlatform backend;
+        TestBackend backend;
         platform::install_backend(backend);
         runtime::termination = runtime::TerminationState{};
         runtime::termination.running = true;
@@ -366,7 +366,7 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
 
 TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
     const std::vector<std::string> log = clean_log(false);
-    TestPlatform backend;
+    TestBackend backend;
     const int index = call_index(log, "write 1", 5);
     backend.faults[index] = Fault::short_write(0);      // the progress line
     backend.faults[index + 1] = Fault::short_write(0);  // the report
@@ -383,7 +383,7 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
     };
     const Consoles cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}, {false, false, 0}};
     for (const Consoles& c : cases) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.stdin_console = c.in;
         backend.stdout_console = c.out;
         backend.files[DAILY] = {"old", true};

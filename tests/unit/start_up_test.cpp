@@ -12,7 +12,7 @@
 namespace {
 
 using platform::Fault;
-using platform::TestPlatform;
+using platform::TestBackend;
 using testing_support::DAILY;
 using testing_support::progress_lines;
 using testing_support::report;
@@ -35,7 +35,7 @@ TEST(StartUp, DosVersions) {
         {{3, 0}, 0, "", true},
     };
     for (const Version& v : versions) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.version = v.version;
         backend.stdout_console = true;  // progress on the screen, so standard output shows only reports
         backend.screen = {25, 80};
@@ -54,7 +54,7 @@ TEST(StartUp, SetUpFailuresGiveTheTextAlone) {
         {platform::MemorySetUp::invalid_block, "Far heap corrupt"},
         {platform::MemorySetUp::no_stack_space, "Out of stack space"}};
     for (const auto& [failure, text] : cases) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.memory = failure;
         EXPECT_EQ(testing_support::run_program(backend), 255);
         EXPECT_EQ(backend.standard_output, text);
@@ -77,7 +77,7 @@ TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
                              {"no87=x", "", true},
                              {"NO87X=x", "", true}};
     for (const Entry& e : entries) {
-        TestPlatform backend;
+        TestBackend backend;
         backend.stdout_console = true;
         backend.screen = {25, 80};
         backend.hardware_extended = true;
@@ -88,7 +88,7 @@ TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
         EXPECT_EQ(backend.hardware_products, e.coprocessor ? 1 : 0) << e.entry;
         EXPECT_EQ(backend.files.at(DAILY).bytes == MONTH, !e.coprocessor) << e.entry;
     }
-    TestPlatform without;
+    TestBackend without;
     without.hardware_extended = false;
     without.hardware_answer = 0.0;
     EXPECT_EQ(testing_support::run_program(without), 0);
@@ -132,7 +132,7 @@ TEST(StartUp, HelpRequestsAnswerWithoutTouchingTheMonth) {
     for (const Request& c : cases) {
         std::string what = c.convention == HelpConvention::dos ? "dos:" : "gnu:";
         for (const std::string& word : c.arguments) what += " [" + word + "]";
-        TestPlatform backend;
+        TestBackend backend;
         backend.convention = c.convention;
         backend.arguments = c.arguments;
         backend.files[DAILY].bytes = "old";
@@ -165,7 +165,7 @@ TEST(StartUp, HelpRequestsAnswerWithoutTouchingTheMonth) {
 }
 
 TEST(StartUp, HelpThatCannotBeWrittenEndsWith255) {
-    TestPlatform backend;
+    TestBackend backend;
     backend.arguments = {"--help"};
     backend.faults[1] = Fault::error(platform::DOS_ACCESS_DENIED, 0x05);
     EXPECT_EQ(testing_support::run_program(backend), 255);

@@ -36,7 +36,7 @@ struct InFolder {
         temporary_folder(name, folder);
         GetCurrentDirectoryW(MAX_PATH + 1, saved);
         SetCurrentDirectoryW(folder.c_str());
-        install_backend(windows_platform());
+        install_backend(windows_backend());
     }
     ~InFolder() {
         SetCurrentDirectoryW(saved);
@@ -59,7 +59,7 @@ std::string message_of(runtime::RunTimeError number) {
 // write to a disk file: the report a user reads, by the table of critical
 // errors worked out by hand.
 TEST(Win32Errors, DiskAndDeviceFailuresGiveTheReportOfTheirCriticalError) {
-    install_backend(windows_platform());
+    install_backend(windows_backend());
     const std::pair<DWORD, const char*> cases[] = {
         {ERROR_WRITE_PROTECT, "Permission denied"}, {ERROR_BAD_UNIT, "Device unavailable"},
         {ERROR_NOT_READY, "Disk not ready"},        {ERROR_CRC, "Device I/O error"},
@@ -94,7 +94,7 @@ TEST(Win32Errors, RealFailuresOfTheOpenGiveTheirReports) {
     };
     for (const auto& [name, message] : cases) {
         FileHandle handle = -1;
-        const OutputFileResult result = windows_platform().open_output_file(Text(name.c_str()), handle);
+        const OutputFileResult result = windows_backend().open_output_file(Text(name.c_str()), handle);
         ASSERT_FALSE(result.result.ok()) << name;
         EXPECT_EQ(message_of(runtime::output_file_error(result)), message) << name;
     }
@@ -150,15 +150,15 @@ TEST(WindowsFiles, OpenOfAFileInUseIsPermissionDenied) {
     const HANDLE held = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     FileHandle handle = -1;
-    const OutputFileResult refused = windows_platform().open_output_file("DAILY.DAT", handle);
+    const OutputFileResult refused = windows_backend().open_output_file("DAILY.DAT", handle);
     EXPECT_FALSE(refused.result.ok());
-    EXPECT_EQ(windows_platform().extended_error(), EXT_SHARING_VIOLATION);
+    EXPECT_EQ(windows_backend().extended_error(), EXT_SHARING_VIOLATION);
     EXPECT_EQ(runtime::output_file_error(refused), runtime::ERR_PERMISSION_DENIED);
     CloseHandle(held);
     // Free again, the file in a folder of a name beyond ASCII opens.
-    const OutputFileResult opened = windows_platform().open_output_file("DAILY.DAT", handle);
+    const OutputFileResult opened = windows_backend().open_output_file("DAILY.DAT", handle);
     ASSERT_TRUE(opened.result.ok());
-    EXPECT_TRUE(windows_platform().close_file(handle).ok());
+    EXPECT_TRUE(windows_backend().close_file(handle).ok());
 }
 
 }  // namespace

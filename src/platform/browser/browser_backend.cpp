@@ -74,12 +74,12 @@ constexpr int FAILURE_CAPACITY = 64;
 // existing file, where it cannot be told from a missing file.
 struct HostError {
     const char* name;
-    HostErrorMapping mapping;
+    DosMeaning mapping;
 };
 
-constexpr HostErrorMapping PERMISSION_REFUSED = critical_failure(EXT_WRITE_PROTECTED, CRIT_WRITE_PROTECTED);
-constexpr HostErrorMapping FOLDER_GONE = critical_failure(EXT_UNKNOWN_UNIT, CRIT_UNKNOWN_UNIT);
-constexpr HostErrorMapping ACCESS_DENIED = dos_failure(DOS_ACCESS_DENIED, EXT_ACCESS_DENIED);
+constexpr DosMeaning PERMISSION_REFUSED = critical_failure(EXT_WRITE_PROTECTED, CRIT_WRITE_PROTECTED);
+constexpr DosMeaning FOLDER_GONE = critical_failure(EXT_UNKNOWN_UNIT, CRIT_UNKNOWN_UNIT);
+constexpr DosMeaning ACCESS_DENIED = dos_failure(DOS_ACCESS_DENIED, EXT_ACCESS_DENIED);
 
 constexpr HostError HOST_ERRORS[] = {
     {"NotAllowedError", PERMISSION_REFUSED},
@@ -92,7 +92,7 @@ constexpr HostError HOST_ERRORS[] = {
     {"QuotaExceededError", dos_failure(DOS_ACCESS_DENIED, EXT_DISK_FULL)},
 };
 // Anything else the browser may answer: the access refused.
-constexpr HostErrorMapping OTHER_FAILURE = ACCESS_DENIED;
+constexpr DosMeaning OTHER_FAILURE = ACCESS_DENIED;
 
 bool same_name(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) {
@@ -102,7 +102,7 @@ bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-class BrowserPlatform final : public Platform {
+class BrowserBackend final : public Backend {
 public:
     DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
     CommandLine command_line() override { return {}; }  // a page has no command line
@@ -205,14 +205,14 @@ private:
         return failure(mapping_of(name));
     }
 
-    static HostErrorMapping mapping_of(const char* name) {
+    static DosMeaning mapping_of(const char* name) {
         for (const HostError& error : HOST_ERRORS) {
             if (same_name(error.name, name)) return error.mapping;
         }
         return OTHER_FAILURE;
     }
 
-    DosResult failure(const HostErrorMapping& mapping) {
+    DosResult failure(const DosMeaning& mapping) {
         extended_error_ = mapping.extended_error;
         return failure_result(mapping, true);
     }
@@ -220,10 +220,10 @@ private:
     ExtendedError extended_error_ = EXT_NONE;
 };
 
-constinit BrowserPlatform the_backend;
+constinit BrowserBackend the_backend;
 
 }  // namespace
 
-Platform& native_platform(int, const char* const*) { return the_backend; }
+Backend& native_backend(int, const char* const*) { return the_backend; }
 
 }  // namespace platform

@@ -132,7 +132,7 @@ struct VideoState {
     uint16_t cursor_shape = 0;
 };
 
-class DosPlatform final : public Platform {
+class DosBackend final : public Backend {
 public:
     DosVersion dos_version() override {
         const Registers r = dos_call(0x3000);
@@ -457,12 +457,12 @@ private:
     int column_ = 0;
 };
 
-DosPlatform the_backend;
+DosBackend the_backend;
 
 }  // namespace
 
 // DOS hands its command tail over in the PSP, which the backend reads itself.
-Platform& native_platform(int, const char* const*) { return the_backend; }
+Backend& native_backend(int, const char* const*) { return the_backend; }
 
 }  // namespace platform
 

@@ -5,14 +5,14 @@
 
 namespace platform::posix {
 
-ErrnoMapping map_errno(int error_number) {
+ErrnoMeaning map_errno(int error_number) {
     // One table for every file call. Missing names and paths, and running out
     // of handles, are ordinary DOS errors; refusals are "access denied" with an
     // extended error that says why; failures of the medium or the device are
     // critical errors, as DOS would have met them.
     struct Row {
         int error_number;
-        ErrnoMapping mapping;
+        ErrnoMeaning mapping;
     };
     static constexpr Row TABLE[] = {
         {ENOENT, dos_failure(DOS_FILE_NOT_FOUND, EXT_FILE_NOT_FOUND)},
@@ -44,7 +44,7 @@ ErrnoMapping map_errno(int error_number) {
     return critical_failure(EXT_GENERAL_FAILURE, CRIT_GENERAL_FAILURE);
 }
 
-ErrnoMapping map_close_errno(int error_number) {
+ErrnoMeaning map_close_errno(int error_number) {
     if (error_number == ENOSPC || error_number == EDQUOT) return dos_failure(DOS_ACCESS_DENIED, EXT_DISK_FULL);
     return map_errno(error_number);
 }
@@ -55,7 +55,7 @@ ExtendedError last_extended_error = EXT_NONE;
 
 }  // namespace
 
-DosResult fail(const ErrnoMapping& mapping, bool disk) {
+DosResult fail(const ErrnoMeaning& mapping, bool disk) {
     last_extended_error = mapping.extended_error;
     return failure_result(mapping, disk);
 }

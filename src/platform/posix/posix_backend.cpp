@@ -54,7 +54,7 @@ const char* find_environment_entry(Text prefix) {
     return nullptr;
 }
 
-class PosixPlatform final : public Platform {
+class PosixBackend final : public Backend {
 public:
     void open_standard_handles() override { posix::open_standard_handles(); }
     DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
@@ -133,15 +133,15 @@ private:
     CommandLine arguments_{};
 };
 
-constinit PosixPlatform the_backend;
+constinit PosixBackend the_backend;
 
 }  // namespace
 
-Platform& posix_platform() { return the_backend; }
+Backend& posix_backend() { return the_backend; }
 
-Platform& native_platform(int argc, const char* const* argv) {
+Backend& native_backend(int argc, const char* const* argv) {
     the_backend.keep_arguments(argc, argv);
-    return posix_platform();
+    return posix_backend();
 }
 
 }  // namespace platform

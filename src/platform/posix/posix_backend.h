@@ -6,6 +6,6 @@
 
 namespace platform {
 
-Platform& posix_platform();
+Backend& posix_backend();
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-const char* TestPlatform::environment_entry(Text prefix) {
+const char* TestBackend::environment_entry(Text prefix) {
     for (const auto& [entry, value] : environment) {
         (void)value;
         if (Text(entry.c_str()).starts_with(prefix)) return entry.c_str() + prefix.size;
@@ -13,26 +13,26 @@ const char* TestPlatform::environment_entry(Text prefix) {
     return nullptr;
 }
 
-CommandLine TestPlatform::command_line() {
+CommandLine TestBackend::command_line() {
     words_.clear();
     for (const std::string& word : arguments) words_.push_back(word.c_str());
     return {words_.data(), static_cast<int>(words_.size()), convention};
 }
 
-void TestPlatform::terminate(std::uint8_t code) {
+void TestBackend::terminate(std::uint8_t code) {
     exit_code = code;
     throw Terminated{code, false};
 }
 
-void TestPlatform::end_on_request() { throw Terminated{0, true}; }
+void TestBackend::end_on_request() { throw Terminated{0, true}; }
 
-DeviceInfo TestPlatform::device_info(FileHandle handle) {
+DeviceInfo TestBackend::device_info(FileHandle handle) {
     if (handle == STDOUT_HANDLE && stdout_console) return {true, false, true};
     if (handle == STDIN_HANDLE && stdin_console) return {true, true, false};
     return {};
 }
 
-bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fault** fault) {
+bool TestBackend::faulted(const std::string& what, DosResult& result, const Fault** fault) {
     ++calls;
     log.push_back(what);
     const auto found = faults.find(calls);
@@ -54,14 +54,14 @@ bool TestPlatform::faulted(const std::string& what, DosResult& result, const Fau
     return true;
 }
 
-DosResult TestPlatform::error(DosError code, ExtendedError extended) {
+DosResult TestBackend::error(DosError code, ExtendedError extended) {
     extended_error_ = extended;
     DosResult result;
     result.error = code;
     return result;
 }
 
-OutputFileResult TestPlatform::open_output_file(Text name, FileHandle& handle) {
+OutputFileResult TestBackend::open_output_file(Text name, FileHandle& handle) {
     DosResult located;
     if (faulted("locate", located)) return {located, OutputFileStep::location};
     const std::string path = current_dir + "/" + std::string(name.data, name.size);
@@ -70,7 +70,7 @@ OutputFileResult TestPlatform::open_output_file(Text name, FileHandle& handle) {
     return {create_file(path, handle), OutputFileStep::create};
 }
 
-DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
+DosResult TestBackend::open_file(const std::string& path, FileHandle& handle) {
     DosResult result;
     if (faulted("open " + path, result)) return result;
     const auto found = files.find(path);
@@ -81,7 +81,7 @@ DosResult TestPlatform::open_file(const std::string& path, FileHandle& handle) {
     return result;
 }
 
-DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle) {
+DosResult TestBackend::create_file(const std::string& path, FileHandle& handle) {
     DosResult result;
     if (faulted("create " + path, result)) return result;
     if (files.count(path) != 0 && (files[path].read_only || files[path].directory)) {
@@ -93,7 +93,7 @@ DosResult TestPlatform::create_file(const std::string& path, FileHandle& handle)
     return result;
 }
 
-DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
+DosResult TestBackend::write_file(FileHandle handle, const char* data, std::size_t count, std::size_t& written) {
     written = 0;
     DosResult result;
     const Fault* fault = nullptr;
@@ -119,7 +119,7 @@ DosResult TestPlatform::write_file(FileHandle handle, const char* data, std::siz
     return {};
 }
 
-DosResult TestPlatform::close_file(FileHandle handle) {
+DosResult TestBackend::close_file(FileHandle handle) {
     DosResult result;
     faulted("close " + std::to_string(handle), result);
     // A failed close still releases the handle, as on the systems it stands for.
@@ -127,7 +127,7 @@ DosResult TestPlatform::close_file(FileHandle handle) {
     return result;
 }
 
-DosResult TestPlatform::screen_clear_window() {
+DosResult TestBackend::screen_clear_window() {
     DosResult result;
     if (faulted("screen clear", result)) return result;
     const std::string blank(static_cast<std::size_t>(screen.columns), ' ');
@@ -138,7 +138,7 @@ DosResult TestPlatform::screen_clear_window() {
     return result;
 }
 
-DosResult TestPlatform::screen_set_cursor(int row, int column) {
+DosResult TestBackend::screen_set_cursor(int row, int column) {
     DosResult result;
     if (faulted("screen cursor " + std::to_string(row) + " " + std::to_string(column), result)) return result;
     cursor_row = row;
@@ -146,7 +146,7 @@ DosResult TestPlatform::screen_set_cursor(int row, int column) {
     return result;
 }
 
-DosResult TestPlatform::screen_write(Text text) {
+DosResult TestBackend::screen_write(Text text) {
     DosResult result;
     if (faulted("screen write", result)) return result;
     screen_rows.resize(static_cast<std::size_t>(screen.rows),
@@ -158,7 +158,7 @@ DosResult TestPlatform::screen_write(Text text) {
     return result;
 }
 
-DosResult TestPlatform::screen_scroll_window() {
+DosResult TestBackend::screen_scroll_window() {
     DosResult result;
     if (faulted("screen scroll", result)) return result;
     const auto last = static_cast<std::size_t>(screen.rows - 2);

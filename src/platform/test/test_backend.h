@@ -57,7 +57,7 @@ struct TestFile {
     bool directory = false;
 };
 
-class TestPlatform final : public Platform {
+class TestBackend final : public Backend {
 public:
     // The script.
     DosVersion version{3, 30};

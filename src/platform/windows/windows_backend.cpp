@@ -62,7 +62,7 @@ FileIdentity identity_of(HANDLE handle) {
     return {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-class WindowsPlatform final : public Platform {
+class WindowsBackend final : public Backend {
 public:
     DosVersion dos_version() override { return HOSTED_DOS_VERSION; }
     CommandLine command_line() override { return arguments_; }
@@ -232,7 +232,7 @@ private:
     }
 
     DosResult fail(DWORD error, bool disk) {
-        const Win32Mapping mapping = map_win32_error(error);
+        const Win32Meaning mapping = map_win32_error(error);
         extended_error_ = mapping.extended_error;
         return failure_result(mapping, disk);
     }
@@ -321,15 +321,15 @@ private:
     ScreenSize screen_{};
 };
 
-WindowsPlatform the_backend;
+WindowsBackend the_backend;
 
 }  // namespace
 
-Platform& windows_platform() { return the_backend; }
+Backend& windows_backend() { return the_backend; }
 
-Platform& native_platform(int argc, const char* const* argv) {
+Backend& native_backend(int argc, const char* const* argv) {
     the_backend.keep_arguments(argc, argv);
-    return windows_platform();
+    return windows_backend();
 }
 
 }  // namespace platform

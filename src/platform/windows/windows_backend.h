@@ -6,6 +6,6 @@
 
 namespace platform {
 
-Platform& windows_platform();
+Backend& windows_backend();
 
 }  // namespace platform

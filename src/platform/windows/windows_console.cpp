@@ -29,7 +29,7 @@ COORD cell(int row, int column) {
 
 // A console that refuses a call has failed as a character device does.
 DosResult device_failure() {
-    const Win32Mapping mapping = map_win32_error(GetLastError());
+    const Win32Meaning mapping = map_win32_error(GetLastError());
     DosResult result;
     const CriticalCode code = mapping.critical ? mapping.critical_code : CRIT_WRITE_FAULT;
     result.critical = {true, code, false};

@@ -30,7 +30,7 @@ const Win32NameError WIN32_NAME_ERRORS[WIN32_NAME_ERROR_COUNT] = {
     {ERROR_CANT_RESOLVE_FILENAME, DOS_PATH_NOT_FOUND},  // links that go round
 };
 
-Win32Mapping map_win32_error(uint32_t error) {
+Win32Meaning map_win32_error(uint32_t error) {
     // A refused sharing or lock is "access denied" with the reason in the
     // extended error, as DOS answered an open in compatibility mode.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {

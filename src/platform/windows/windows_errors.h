@@ -10,8 +10,8 @@ namespace platform {
 
 // What a Win32 error code of a failed call becomes. Win32's codes are the
 // extended error codes of DOS, so most pass through as they are.
-using Win32Mapping = HostErrorMapping;
-Win32Mapping map_win32_error(uint32_t error);
+using Win32Meaning = DosMeaning;
+Win32Meaning map_win32_error(uint32_t error);
 
 // A Win32 code beyond DOS's own (a name or path refused) and the DOS error
 // it is handed over as.
