@@ -8,12 +8,12 @@
 #include "platform/native_backend.h"
 #include "platform/shared/clock.h"
 #include "platform/shared/hardware_extended_product.h"
-#include "platform/windows/windows_console.h"
 #include "platform/windows/windows_environment.h"
 #include "platform/windows/windows_errors.h"
 #include "platform/windows/windows_keyboard.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_process.h"
+#include "platform/windows/windows_screen.h"
 
 namespace platform {
 
@@ -102,7 +102,7 @@ public:
     // A console on standard output is taken for the screen calls here: its
     // output mode is set for the run, and screen_size tells of its window.
     MemorySetUp set_up_for_run() override {
-        if (!console::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
+        if (!windows::screen::open(GetStdHandle(STD_OUTPUT_HANDLE), screen_)) screen_ = {};
         return MemorySetUp::ok;
     }
 
@@ -111,7 +111,7 @@ public:
     void take_over_interrupts() override {
         // The file is found by the full name that the open gives the system.
         if (output_path(OUTPUT_FILE_NAME).ok()) standard_output_is_file();
-        windows::take_console_events();
+        windows::take_control_events();
         // No message box asks the user to retry a drive that is not ready:
         // the failure comes back to the program, as from DOS's critical-error
         // handler that the program took over.
@@ -120,7 +120,7 @@ public:
     }
 
     void give_back_interrupts() override {
-        windows::give_back_console_events();
+        windows::give_back_control_events();
         if (error_mode_saved_) SetErrorMode(saved_error_mode_);
         error_mode_saved_ = false;
     }
@@ -207,15 +207,15 @@ public:
 
     ScreenSize screen_size() override { return screen_; }
 
-    DosResult screen_clear_window() override { return console::clear_window(); }
+    DosResult screen_clear_window() override { return windows::screen::clear_window(); }
 
-    DosResult screen_set_cursor(int row, int column) override { return console::set_cursor(row, column); }
+    DosResult screen_set_cursor(int row, int column) override { return windows::screen::set_cursor(row, column); }
 
-    DosResult screen_write(Text text) override { return console::write(text.data, text.size); }
+    DosResult screen_write(Text text) override { return windows::screen::write(text.data, text.size); }
 
-    DosResult screen_scroll_window() override { return console::scroll_window(); }
+    DosResult screen_scroll_window() override { return windows::screen::scroll_window(); }
 
-    void restore_screen() override { console::restore(); }
+    void restore_screen() override { windows::screen::restore(); }
 
 private:
     HANDLE native(FileHandle handle) const {

@@ -14,7 +14,7 @@ volatile LONG stop_request = 0;
 // asks the program to stop: the system ends the process once this returns,
 // so the handler waits for the run to reach a whole day line and end the
 // process itself.
-BOOL WINAPI console_event(DWORD event) {
+BOOL WINAPI control_event(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
     InterlockedExchange(&stop_request, 1);
     Sleep(INFINITE);
@@ -23,9 +23,9 @@ BOOL WINAPI console_event(DWORD event) {
 
 }  // namespace
 
-void take_console_events() { SetConsoleCtrlHandler(console_event, TRUE); }
+void take_control_events() { SetConsoleCtrlHandler(control_event, TRUE); }
 
-void give_back_console_events() { SetConsoleCtrlHandler(console_event, FALSE); }
+void give_back_control_events() { SetConsoleCtrlHandler(control_event, FALSE); }
 
 bool stop_requested() { return stop_request != 0; }
 

@@ -5,8 +5,8 @@
 
 namespace platform::windows {
 
-void take_console_events();
-void give_back_console_events();
+void take_control_events();
+void give_back_control_events();
 // The window has been closed or the session is ending.
 bool stop_requested();
 // Whether the x87 unit rounds to a 64-bit significand.

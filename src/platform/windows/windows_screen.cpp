@@ -1,10 +1,10 @@
 // The console window as the screen: the cleared window, the cursor, the
 // text and the scroll, through the console calls.
-#include "platform/windows/windows_console.h"
+#include "platform/windows/windows_screen.h"
 
 #include "platform/windows/windows_errors.h"
 
-namespace platform::console {
+namespace platform::windows::screen {
 
 namespace {
 
@@ -114,4 +114,4 @@ void restore() {
     if (console.cursor_saved) SetConsoleCursorInfo(console.out, &console.saved_cursor);
 }
 
-}  // namespace platform::console
+}  // namespace platform::windows::screen

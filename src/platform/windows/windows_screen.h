@@ -7,7 +7,7 @@
 
 #include "platform/backend.h"
 
-namespace platform::console {
+namespace platform::windows::screen {
 
 // Takes the console on out, if out is one: records its window, attributes,
 // cursor and output mode, and sets plain processed output. False, and
@@ -24,4 +24,4 @@ DosResult scroll_window();  // rows of the text window up by one
 // Puts back the output mode and the cursor as they were found.
 void restore();
 
-}  // namespace platform::console
+}  // namespace platform::windows::screen
