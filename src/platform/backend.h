@@ -152,8 +152,8 @@ enum class MemorySetUp { ok, arena_damaged, invalid_block, no_stack_space };
 
 struct DeviceInfo {
     bool character_device = false;
-    bool console_input = false;
-    bool console_output = false;
+    bool terminal_input = false;
+    bool terminal_output = false;
 };
 
 // How a user asks a program on the system for help: GNU's --help and

@@ -26,7 +26,7 @@ ConsoleState console;
 bool use_screen() {
     if (!console.chosen) {
         console.chosen = true;
-        if (termination.stdout_is_console) {
+        if (termination.stdout_is_terminal) {
             const platform::ScreenSize size = backend().screen_size();
             console.screen = size.rows - 1 >= console.needed_rows && size.columns >= console.needed_columns;
             console.rows = size.rows;

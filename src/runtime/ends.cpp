@@ -112,7 +112,7 @@ void put_back() {
     note_failure(number);
     write_report();
     close_all_files();
-    if (termination.stdin_is_console && termination.stdout_is_console) {
+    if (termination.stdin_is_terminal && termination.stdout_is_terminal) {
         wait_for_key();
         answer_stop_request();  // a request that ended the wait
     }

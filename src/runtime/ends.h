@@ -26,8 +26,8 @@ struct TerminationState {
     RunTimeError last_error = ERR_NONE;  // the error being reported
     uint8_t exit_code = EXIT_CODE_NORMAL;
     bool running = false;  // the run has started: a failure is a run-time error
-    bool stdin_is_console = false;
-    bool stdout_is_console = false;
+    bool stdin_is_terminal = false;
+    bool stdout_is_terminal = false;
     bool interrupts_taken = false;
     CallSite call_site{};
 };

@@ -90,12 +90,12 @@ void clear_program_data() {
     }
 
     const platform::DeviceInfo out = backend().device_info(platform::STDOUT_HANDLE);
-    termination.stdout_is_console = out.character_device && (out.console_input || out.console_output);
+    termination.stdout_is_terminal = out.character_device && (out.terminal_input || out.terminal_output);
     // Standard input counts only for the key prompt, which needs both handles
     // at the console: with standard output redirected it is not asked.
-    if (termination.stdout_is_console) {
+    if (termination.stdout_is_terminal) {
         const platform::DeviceInfo in = backend().device_info(platform::STDIN_HANDLE);
-        termination.stdin_is_console = in.character_device && (in.console_input || in.console_output);
+        termination.stdin_is_terminal = in.character_device && (in.terminal_input || in.terminal_output);
     }
 
     termination.running = true;

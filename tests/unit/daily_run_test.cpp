@@ -109,7 +109,7 @@ std::string row_text(const std::string& text, int columns) {
 
 TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
     TestBackend backend;
-    backend.stdout_console = true;
+    backend.stdout_terminal = true;
     backend.screen = {25, 80};
     backend.screen_rows = filled_screen(25, 80);
     ASSERT_EQ(testing_support::run_program(backend), 0);
@@ -126,7 +126,7 @@ TEST(DailyRun, ShowsProgressOnTheScreenAndLeavesTheBottomRow) {
 
 TEST(DailyRun, ScrollsOnlyTheWindowOfAFiveRowScreen) {
     TestBackend backend;
-    backend.stdout_console = true;
+    backend.stdout_terminal = true;
     backend.screen = {5, 40};
     backend.screen_rows = filled_screen(5, 40);
     ASSERT_EQ(testing_support::run_program(backend), 0);
@@ -143,7 +143,7 @@ TEST(DailyRun, FallsBackToPlainLinesOnAConsoleWithoutAUsableScreen) {
     const platform::ScreenSize sizes[] = {{0, 0}, {4, 80}, {25, 31}};
     for (const platform::ScreenSize size : sizes) {
         TestBackend backend;
-        backend.stdout_console = true;
+        backend.stdout_terminal = true;
         backend.screen = size;
         ASSERT_EQ(testing_support::run_program(backend), 0);
         EXPECT_EQ(backend.standard_output, progress_lines()) << size.rows << "x" << size.columns;

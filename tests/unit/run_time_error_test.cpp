@@ -154,7 +154,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
     for (const bool on_screen : {false, true}) {
         for (const bool existing : {false, true}) {
             TestBackend clean;
-            clean.stdout_console = clean.stdin_console = on_screen;
+            clean.stdout_terminal = clean.stdin_terminal = on_screen;
             clean.screen = on_screen ? platform::ScreenSize{25, 80} : platform::ScreenSize{};
             if (existing) clean.files[DAILY].bytes = "old";
             ASSERT_EQ(testing_support::run_program(clean), 0);
@@ -171,7 +171,7 @@ TEST(RunTimeError, FaultSweepOverEveryCall) {
                 for (const Fault& fault : faults) {
                     if (fault.kind == Fault::Kind::short_write && (!any_write || cut)) continue;
                     TestBackend backend;
-                    backend.stdout_console = backend.stdin_console = on_screen;
+                    backend.stdout_terminal = backend.stdin_terminal = on_screen;
                     backend.screen = clean.screen;
                     if (existing) backend.files[DAILY].bytes = std::string(6000, 'x');
                     backend.faults[index] = fault;
@@ -267,7 +267,7 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
     }
     {
         TestBackend backend;
-        backend.stdout_console = backend.stdin_console = true;
+        backend.stdout_terminal = backend.stdin_terminal = true;
         backend.screen = {25, 80};
         backend.files[DAILY] = {"old", true};
         backend.stop_at_key = true;
@@ -283,7 +283,7 @@ TEST(RunTimeError, StopRequestEndsAtWholeDayLinesWithoutReport) {
 // Each screen call that fails names the operation of the run it served.
 TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
     TestBackend clean;
-    clean.stdout_console = true;
+    clean.stdout_terminal = true;
     clean.screen = {25, 80};
     testing_support::run_program(clean);
     struct ScreenCase {
@@ -297,7 +297,7 @@ TEST(RunTimeError, AScreenThatFailsEndsTheRunLikeStandardOutput) {
                                 {"screen cursor 4 0", "0040", 2}};
     for (const ScreenCase& c : cases) {
         TestBackend backend;
-        backend.stdout_console = true;
+        backend.stdout_terminal = true;
         backend.screen = {25, 80};
         backend.faults[call_index(clean.log, c.call, 3)] = Fault::critical_error(0x0A, false);
         if (c.offset == std::string("0010"))
@@ -384,8 +384,8 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
     const Consoles cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}, {false, false, 0}};
     for (const Consoles& c : cases) {
         TestBackend backend;
-        backend.stdin_console = c.in;
-        backend.stdout_console = c.out;
+        backend.stdin_terminal = c.in;
+        backend.stdout_terminal = c.out;
         backend.files[DAILY] = {"old", true};
         EXPECT_EQ(testing_support::run_program(backend), 255);
         EXPECT_EQ(backend.keys_waited, c.waits);

@@ -37,7 +37,7 @@ TEST(StartUp, DosVersions) {
     for (const Version& v : versions) {
         TestBackend backend;
         backend.version = v.version;
-        backend.stdout_console = true;  // progress on the screen, so standard output shows only reports
+        backend.stdout_terminal = true;  // progress on the screen, so standard output shows only reports
         backend.screen = {25, 80};
         backend.files[DAILY].bytes = "old";
         EXPECT_EQ(testing_support::run_program(backend), v.exit_code);
@@ -78,7 +78,7 @@ TEST(StartUp, No87TurnsOffTheCoprocessorAndEchoesItsValue) {
                              {"NO87X=x", "", true}};
     for (const Entry& e : entries) {
         TestBackend backend;
-        backend.stdout_console = true;
+        backend.stdout_terminal = true;
         backend.screen = {25, 80};
         backend.hardware_extended = true;
         backend.hardware_answer = 0.0;

@@ -27,8 +27,8 @@ void TestBackend::terminate(std::uint8_t code) {
 void TestBackend::end_on_request() { throw Terminated{0, true}; }
 
 DeviceInfo TestBackend::device_info(FileHandle handle) {
-    if (handle == STDOUT_HANDLE && stdout_console) return {true, false, true};
-    if (handle == STDIN_HANDLE && stdin_console) return {true, true, false};
+    if (handle == STDOUT_HANDLE && stdout_terminal) return {true, false, true};
+    if (handle == STDIN_HANDLE && stdin_terminal) return {true, true, false};
     return {};
 }
 

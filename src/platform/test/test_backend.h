@@ -66,8 +66,8 @@ public:
     std::vector<std::string> arguments;  // after the program's name
     HelpConvention convention = HelpConvention::gnu;
     bool hardware_extended = HARDWARE_EXTENDED_PRODUCT;
-    bool stdout_console = false;
-    bool stdin_console = false;
+    bool stdout_terminal = false;
+    bool stdin_terminal = false;
     ScreenSize screen{};  // zero rows: no screen
     std::string current_dir = "/work";
     std::map<std::string, TestFile> files;
