@@ -31,6 +31,12 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // wrote before it.
 const std::string END_MARK = "\x7f\x7f\x7f\x7f";
 
+// Whether the terminal's open description, which the shell and the programs
+// after gridgen share, blocks: a stop request makes it non-blocking for a
+// moment and must not leave it so.
+const std::string BLOCKING =
+    "perl -MFcntl -e 'print((fcntl(STDERR, F_GETFL, 0) & O_NONBLOCK) ? \"non-blocking\\n\" : \"blocking\\n\")'";
+
 // One tmux server and session of its own, running a script that fills the
 // screen, waits for the test to start watching, runs gridgen and notes how
 // it ended.
@@ -51,7 +57,7 @@ public:
         std::ostringstream script;
         script << "cd " << quoted(dir_.path()) << " || exit 1\n"
                << setup << "\n"
-               << "stty -g > stty.before\n"
+               << "{ stty -g; " << BLOCKING << "; } > stty.before\n"
                << "i=1; while [ $i -lt " << rows << " ]; do printf 'fill%02d\\n' $i; i=$((i+1)); done\n"
                << "printf bottom-row\n"
                << "while [ ! -f go ]; do sleep 0.05; done\n"
@@ -67,7 +73,7 @@ public:
         script << " " << redirect << "\n"
                << "echo $? > rc.part\n"
                << "printf '" << END_MARK << "'\n"
-               << "stty -g > stty.after\n"
+               << "{ stty -g; " << BLOCKING << "; } > stty.after\n"
                << "mv rc.part rc\n";
         if (job_control) {
             // A job that stopped: the shell's own settings go back, as bash
@@ -78,7 +84,7 @@ public:
                    << "fg >/dev/null\n"
                    << "echo $? > rc.part\n"
                    << "printf '" << END_MARK << "'\n"
-                   << "stty -g > stty.after\n"
+                   << "{ stty -g; " << BLOCKING << "; } > stty.after\n"
                    << "mv rc.part rc.fg\n";
         }
         script << "while [ ! -f more ]; do sleep 0.05; done\n"
