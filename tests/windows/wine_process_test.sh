@@ -410,7 +410,7 @@ CASES
     for ((round = 1; round <= ${ROUNDS:-60}; round++)); do
       rm -f "$work/DAILY.DAT"
       for run in 1 2 3 4 5 6; do
-        (cd "$work" && timeout 60 "$wine_run" "$exe" </dev/null >"$work/out$run.txt" 2>/dev/null
+        (cd "$work" && timeout 60 "$wine_run" "$exe" </dev/null >"$work/out$run.txt" 2>"$work/err$run.txt"
          echo $? >"$work/rc$run") &
       done
       wait
@@ -421,6 +421,8 @@ CASES
           losers=$((losers + 1))
           check "round $round, run $run's report" "$(report "Permission denied" 0020 | od -c)" "$(od -c <"$work/out$run.txt")"
         else
+          # Neither of gridgen's codes: what Wine said shows whose it was.
+          [[ $code == 0 ]] || sed "s/^/round $round, run $run: /" "$work/err$run.txt"
           check "round $round, run $run's exit code" 0 "$code"
           completed=$((completed + 1))
         fi
