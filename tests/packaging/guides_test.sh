@@ -11,11 +11,6 @@ set -euo pipefail
 source_dir=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 cd "$source_dir"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 tools/make-guides --check 2>/dev/null || { tools/make-guides --check >/dev/null || true; fail "a guide differs from its source"; }
 

@@ -14,11 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # The month of one clock reading, as a sha256: from the checked-in table when
 # it has the reading, otherwise from the program in the build tree.

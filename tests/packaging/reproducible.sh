@@ -22,11 +22,7 @@ artifacts=(
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unset SOURCE_DATE_EPOCH
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 # A clone of the commit, each artifact's target built and packed, nothing
 # else: no tests.

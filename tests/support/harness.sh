@@ -1,5 +1,5 @@
 # What the shell tests of gridgen share, sourced by each: the clock a run is
-# given, and the lines the program writes.
+# given, the lines the program writes, and the count of failed checks.
 
 # The variables that fix the clock at a local time of day on 1 March 2026,
 # in the array frozen_clock; the caller preloads faketime, each host its own.
@@ -31,4 +31,12 @@ report_line() {  # report_line MESSAGE OFFSET
 # The report as redirected output gets it.
 report() {  # report MESSAGE OFFSET
   printf '\r\n%s\r\n' "$(report_line "$1" "$2")"
+}
+
+# A check that failed: said on standard error and counted; a script ends
+# with [[ $failures -eq 0 ]].
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
 }
