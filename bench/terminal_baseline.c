@@ -4,20 +4,34 @@
    but the last), one write a day places the cursor, shows the progress
    line and puts the cursor at the start of the next row. The file calls are
    those of baseline.c. */
-#include <stdio.h>
 #include <sys/ioctl.h>
 
 #include "baseline_file.h"
+
+/* The decimal digits of n (1 to 999) at p; the pointer past them. */
+static char* put_number(char* p, int n) {
+    if (n >= 100) *p++ = (char)('0' + n / 100);
+    if (n >= 10) *p++ = (char)('0' + n / 10 % 10);
+    *p++ = (char)('0' + n % 10);
+    return p;
+}
 
 int main(void) {
     seed_from_clock();
     struct winsize size;
     if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row < 5 || size.ws_row > 1000) return 255;
     char clear[1000 * 12];
-    int length = 0;
-    for (int row = 1; row < size.ws_row; ++row) length += sprintf(clear + length, "\33[%d;1H\33[K", row);
-    length += sprintf(clear + length, "\33[1;1H");
-    if (write(1, clear, (size_t)length) != length) return 255;
+    char* c = clear;
+    for (int row = 1; row < size.ws_row; ++row) {
+        *c++ = '\33';
+        *c++ = '[';
+        c = put_number(c, row);
+        __builtin_memcpy(c, ";1H\33[K", 6);
+        c += 6;
+    }
+    __builtin_memcpy(c, "\33[1;1H", 6);
+    c += 6;
+    if (write(1, clear, (size_t)(c - clear)) != c - clear) return 255;
 
     int fd = open_month_file();
     if (fd < 0) return 255;
