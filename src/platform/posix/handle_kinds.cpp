@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/standard_handles.h"
@@ -37,7 +38,7 @@ mode_t file_mode(int fd) {
         return handle != nullptr ? handle->mode : 0;
     }
     struct stat info {};
-    return fstat(fd, &info) == 0 ? info.st_mode : 0;
+    return fstatat(fd, "", &info, AT_EMPTY_PATH) == 0 ? info.st_mode : 0;
 }
 
 bool is_disk(int fd) {
@@ -53,7 +54,9 @@ bool is_disk(int fd) {
 // Standard output is asked once.
 bool is_terminal(int fd) {
     auto usable_terminal = [fd] {
-        if (!S_ISCHR(file_mode(fd)) || isatty(fd) != 1) return false;
+        // A terminal has a terminal's settings (isatty asks the same).
+        termios settings{};
+        if (!S_ISCHR(file_mode(fd)) || tcgetattr(fd, &settings) != 0) return false;
         const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
         return access == O_RDWR || access == (fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     };

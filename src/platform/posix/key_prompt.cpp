@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,7 +44,11 @@ void on_suspend(int) {
 // it leaves the shell's settings alone until fg continues it again.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
+    // The terminal's foreground group, as tcgetpgrp asks it.
+    pid_t foreground = 0;
+    if (ioctl(STDIN_FILENO, TIOCGPGRP, &foreground) == 0 && foreground == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &key_raw);
+    }
     errno = saved_errno;
 }
 

@@ -88,7 +88,7 @@ DosResult open_here(const char* name, int flags, FileHandle& handle) {
         return fail(map_errno(error_number), !device);
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0) {
+    if (fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
         // Unchecked, the file could be neither locked nor cut: the open
         // fails, and the file stays as it is.
         const int error_number = errno;

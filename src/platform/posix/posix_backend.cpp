@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/native_backend.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/key_prompt.h"
 #include "platform/posix/output_file.h"
@@ -18,10 +19,6 @@
 #include "platform/posix/stop_signals.h"
 #include "platform/shared/clock.h"
 #include "platform/shared/hardware_extended_product.h"
-
-// POSIX declares it in no header; glibc does only for _GNU_SOURCE, which
-// g++ alone defines. NOLINTNEXTLINE(readability-redundant-declaration)
-extern char** environ;
 
 namespace platform {
 
@@ -42,18 +39,6 @@ TimeOfDay read_clock() {
             hundredths_of_second(static_cast<uint32_t>(now.tv_nsec))};
 }
 
-const char* find_environment_entry(Text prefix) {
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        // Compared up to the prefix only: an entry's end stops it as a
-        // mismatch, and no entry need be measured.
-        const char* text = *entry;
-        size_t i = 0;
-        while (i < prefix.size && text[i] == prefix.data[i]) ++i;
-        if (i == prefix.size) return text + prefix.size;
-    }
-    return nullptr;
-}
-
 class PosixBackend final : public Backend {
 public:
     void open_standard_handles() override { posix::open_standard_handles(); }
@@ -65,7 +50,7 @@ public:
     }
 
     TimeOfDay time_of_day() override { return read_clock(); }
-    const char* environment_entry(Text prefix) override { return find_environment_entry(prefix); }
+    const char* environment_entry(Text prefix) override { return posix::environment_entry(prefix); }
 
     // The x87 of x86-64 has the 64-bit significand; elsewhere the run forms
     // the product in software.
@@ -79,7 +64,7 @@ public:
     // was offered.
     MemorySetUp set_up_for_run() override {
         errno = 0;
-        tzset();
+        // The first reading of the local time reads the zone as tzset does.
         read_clock();
         if (errno == ENOMEM) return MemorySetUp::arena_damaged;
         return posix::set_up_screen() ? MemorySetUp::ok : MemorySetUp::arena_damaged;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/environment.h"
 #include "platform/posix/handle_kinds.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/writes.h"
@@ -104,10 +105,11 @@ bool window_size(int fd, int& rows, int& columns) {
     return true;
 }
 
-// A whole number from the environment; 0 when there is none, -1 when it is
-// not a number or too large to be a screen's size.
-int environment_number(const char* name) {
-    const char* value = getenv(name);
+// A whole number from the environment (prefix is its name and "="); 0 when
+// there is none, -1 when it is not a number or too large to be a screen's
+// size.
+int environment_number(Text prefix) {
+    const char* value = environment_entry(prefix);
     if (value == nullptr || *value == '\0') return 0;
     int number = 0;
     for (const char* c = value; *c != '\0'; ++c) {
@@ -124,8 +126,8 @@ bool screen_dimensions(int fd, int& rows, int& columns) {
     int described_rows = 0;
     int described_columns = 0;
     const bool described = terminal::described_size(described_rows, described_columns);
-    const int lines = environment_number("LINES");
-    const int cols = environment_number("COLUMNS");
+    const int lines = environment_number("LINES=");
+    const int cols = environment_number("COLUMNS=");
     if (lines < 0 || cols < 0) return false;
     rows = lines > 0 ? lines : described_rows;
     columns = cols > 0 ? cols : described_columns;

@@ -39,7 +39,8 @@ void open_standard_handles() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if ((handles[fd].revents & POLLNVAL) == 0) continue;
         // An unusable handle is taken as closed: /dev/null goes in its place.
-        int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        int opened = fd == STDERR_FILENO ? openat(AT_FDCWD, "/dev/null", O_WRONLY)
+                                         : openat(AT_FDCWD, "/dev/null", O_RDONLY);
         if (opened < 0) opened = empty_pipe();
         if (opened == fd) continue;
         if (opened >= 0 && dup2(opened, fd) == fd) {
@@ -63,7 +64,7 @@ const StandardHandle* standard_handle(int fd) {
     if (!handle.asked) {
         handle.asked = true;
         struct stat info {};
-        handle.found = fstat(fd, &info) == 0;
+        handle.found = fstatat(fd, "", &info, AT_EMPTY_PATH) == 0;
         handle.mode = info.st_mode;
         handle.device = info.st_dev;
         handle.inode = info.st_ino;

@@ -109,7 +109,9 @@ void end_by_stop_signal(int number) {
 }
 
 void raise_by_default(int number) {
-    signal(number, SIG_DFL);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigaction(number, &by_default, nullptr);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, number);

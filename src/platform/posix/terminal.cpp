@@ -2,13 +2,13 @@
 #include "platform/posix/terminal.h"
 
 #include "platform/posix/cursor_form.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/terminfo_entry.h"
 #include "platform/posix/terminfo_format.h"
 
 #include <sys/mman.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
 
 namespace platform::posix::terminal {
 
@@ -66,7 +66,7 @@ void put(Output& out, const char* sequence) {
             run = end + 1;
         }
     }
-    out.put(run, std::strlen(run));
+    out.put(run, Text(run).size);
 }
 
 // A sequence worked out from a format (at most SEQUENCE_CAPACITY - 1
@@ -120,6 +120,14 @@ void put_format(Output& out, const char* format, int p1, int p2) {
     if (const WorkedSequence* sequence = worked_out(format, p1, p2)) out.put(sequence->text, sequence->length);
 }
 
+bool same_text(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 // What the cursor address sends for a place, padding left out, in out; false
 // when it does not fit or sends nothing.
 bool cursor_text(int row, int column, char (&out)[SEQUENCE_CAPACITY]) {
@@ -141,10 +149,12 @@ char* output_buffer() { return storage != nullptr ? storage->output : nullptr; }
 
 bool load() {
     if (storage == nullptr) return false;
-    const char* name = std::getenv("TERM");
-    if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr || name[0] == '.' ||
-        std::strlen(name) > 255) {
-        return false;
+    const char* name = environment_entry("TERM=");
+    if (name == nullptr || *name == '\0' || name[0] == '.') return false;
+    // A name is a file's: no folder in it, and no longer than a file's name.
+    size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        if (name[length] == '/' || length == 255) return false;
     }
     cursor_form = region_form = DecimalForm{};
     if (!read_description(name, storage->entry, ENTRY_CAPACITY)) return false;
@@ -176,8 +186,8 @@ bool places_cursor(int row, int column) {
     if (row < 1 || column < 1 || !cursor_text(row, column, here)) return false;
     // A sequence that is the same for the place above or to the left does
     // not tell the terminal this place.
-    if (cursor_text(row - 1, column, above) && std::strcmp(here, above) == 0) return false;
-    return !(cursor_text(row, column - 1, left) && std::strcmp(here, left) == 0);
+    if (cursor_text(row - 1, column, above) && same_text(here, above)) return false;
+    return !(cursor_text(row, column - 1, left) && same_text(here, left));
 }
 
 void put_cursor(Output& out, int row, int column) { put_format(out, cursor_format, row, column); }

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/posix/environment.h"
 
 namespace platform::posix::terminal {
 
@@ -67,7 +68,7 @@ bool read_layout() {
 // name, or its code in hexadecimal).
 bool read_entry(const char* directory, size_t length, const char* name) {
     static const char HEX[] = "0123456789abcdef";
-    const size_t name_length = std::strlen(name);
+    const size_t name_length = Text(name).size;
     char path[4096];
     if (length == 0 || length + name_length + 5 > sizeof path) return false;
     for (int form = 0; form < 2; ++form) {
@@ -83,7 +84,7 @@ bool read_entry(const char* directory, size_t length, const char* name) {
         path[at++] = '/';
         std::memcpy(path + at, name, name_length + 1);
         // Non-blocking: a FIFO put in the way does not hold the program.
-        const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openat(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         entry_size = 0;
         for (;;) {
@@ -112,12 +113,12 @@ bool read_entry(const char* directory, size_t length, const char* name) {
 bool find_entry(const char* name) {  // NOLINT(readability-function-cognitive-complexity)
     static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
     const char* const system_own = SYSTEM[0];
-    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
-        if (read_entry(own, std::strlen(own), name)) return true;
+    if (const char* own = environment_entry("TERMINFO="); own != nullptr && *own != '\0') {
+        if (read_entry(own, Text(own).size, name)) return true;
     }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    if (const char* home = environment_entry("HOME="); home != nullptr && *home != '\0') {
         char directory[4096];
-        const size_t length = std::strlen(home);
+        const size_t length = Text(home).size;
         if (length + 10 < sizeof directory) {
             // The NUL comes with the next copy. NOLINTNEXTLINE(bugprone-not-null-terminated-result)
             std::memcpy(directory, home, length);
@@ -125,19 +126,19 @@ bool find_entry(const char* name) {  // NOLINT(readability-function-cognitive-co
             if (read_entry(directory, length + 10, name)) return true;
         }
     }
-    if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs != nullptr && *dirs != '\0') {
+    if (const char* dirs = environment_entry("TERMINFO_DIRS="); dirs != nullptr && *dirs != '\0') {
         for (const char* start = dirs;;) {
-            const char* end = std::strchr(start, ':');
-            const size_t length = end == nullptr ? std::strlen(start) : static_cast<size_t>(end - start);
-            if (length == 0 ? read_entry(system_own, std::strlen(system_own), name) : read_entry(start, length, name)) {
+            size_t length = 0;
+            while (start[length] != '\0' && start[length] != ':') ++length;
+            if (length == 0 ? read_entry(system_own, Text(system_own).size, name) : read_entry(start, length, name)) {
                 return true;
             }
-            if (end == nullptr) break;
-            start = end + 1;
+            if (start[length] == '\0') break;
+            start += length + 1;
         }
     }
     for (const char* directory : SYSTEM) {
-        if (read_entry(directory, std::strlen(directory), name)) return true;
+        if (read_entry(directory, Text(directory).size, name)) return true;
     }
     return false;
 }
@@ -166,8 +167,11 @@ const char* string_capability(int index) {
     const int offset = word(layout.offsets + static_cast<size_t>(index) * 2);
     if (offset >= 0x8000 || static_cast<size_t>(offset) >= layout.strings_size) return nullptr;
     const char* start = reinterpret_cast<const char*>(entry + layout.strings + offset);
-    if (std::memchr(start, '\0', layout.strings_size - static_cast<size_t>(offset)) == nullptr) return nullptr;
-    return start;
+    // The string ends inside the table.
+    for (size_t i = 0; i < layout.strings_size - static_cast<size_t>(offset); ++i) {
+        if (start[i] == '\0') return start;
+    }
+    return nullptr;
 }
 
 }  // namespace platform::posix::terminal
