@@ -66,11 +66,19 @@ void store(ProgressText& progress, Text text) {
 
     // The state of the run, in fixed space.
     UsedDiceFlags used_dice;
-    char day_line[DAY_LINE_LENGTH];
+    // The fixed start of the progress line stays from one day to the next.
     ProgressText progress;
+    store(progress, PROGRESS_TEXT);
     for (int day = 1; day <= DAY_COUNT; ++day) {
         // DAILY.DAT holds whole day lines here.
         runtime::answer_stop_request();
+        // The day's letters are drawn straight into the file's buffer, and
+        // become the day's line there once the progress line is out.
+        char* day_line = nullptr;
+        {
+            const runtime::CallSiteScope at(site(Step::day_line));
+            day_line = runtime::file_line_space(OUTPUT_CHANNEL, DAY_LINE_LENGTH);
+        }
         draw_day(used_dice, runtime::random_source, day_line);
         {
             const runtime::CallSiteScope at(site(Step::locate_cursor));
@@ -78,14 +86,13 @@ void store(ProgressText& progress, Text text) {
         }
         {
             const runtime::CallSiteScope at(site(Step::progress_line));
-            progress.clear();
-            store(progress, PROGRESS_TEXT);
+            progress.cut(PROGRESS_TEXT.size);
             store(progress, runtime::number_to_text(runtime::whole_float(static_cast<uint32_t>(day))).text());
             runtime::print_console_line(progress.text());
         }
         {
             const runtime::CallSiteScope at(site(Step::day_line));
-            runtime::print_file_line(OUTPUT_CHANNEL, Text(day_line, DAY_LINE_LENGTH));
+            runtime::print_file_line(OUTPUT_CHANNEL, DAY_LINE_LENGTH);
         }
         clear_used_dice(used_dice);
     }

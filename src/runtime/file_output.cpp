@@ -19,7 +19,8 @@ struct OutputChannel {
     bool cut = false;  // the old content is gone: the first write-out happened
     size_t size = 0;
     size_t used = 0;
-    char buffer[CHANNEL_BUFFER_CAPACITY] = {};
+    // The buffer, then room for a line put together after it and its CR LF.
+    char buffer[CHANNEL_BUFFER_CAPACITY + CHANNEL_LINE_CAPACITY + 2] = {};
 };
 
 // Set up before the program starts, as constant data: no code runs for it.
@@ -40,28 +41,31 @@ void drop(OutputChannel& channel) {
     release(channel);
 }
 
-RunTimeError write_out(OutputChannel& channel) {
-    // The old content goes only with the first block of the new: a file
-    // closed before anything was written to it keeps what it held.
-    if (channel.used == 0) return ERR_NONE;
+// Writes count bytes from data, the channel's buffer or a block of it, to
+// the channel's file.
+RunTimeError write_block(OutputChannel& channel, const char* data, size_t count) {
     size_t written = 0;
     if (!channel.cut) {
         // A write of zero bytes at position 0 discards the old content.
-        const DosResult result = backend().write_file(channel.handle, channel.buffer, 0, written);
+        const DosResult result = backend().write_file(channel.handle, data, 0, written);
         channel.cut = true;
-        if (!result.ok()) {
-            channel.used = 0;
-            return output_error(result);
-        }
+        if (!result.ok()) return output_error(result);
     }
-    const size_t count = channel.used;
-    channel.used = 0;  // a block that fails is lost either way
-    const DosResult result = backend().write_file(channel.handle, channel.buffer, count, written);
+    const DosResult result = backend().write_file(channel.handle, data, count, written);
     RunTimeError failed = result.ok() ? ERR_NONE : output_error(result);
     if (result.ok() && written < count) failed = ERR_DISK_FULL;
     // A full disk takes no more: the file is closed before the report.
     if (failed == ERR_DISK_FULL) drop(channel);
     return failed;
+}
+
+RunTimeError write_out(OutputChannel& channel) {
+    // The old content goes only with the first block of the new: a file
+    // closed before anything was written to it keeps what it held.
+    if (channel.used == 0) return ERR_NONE;
+    const size_t count = channel.used;
+    channel.used = 0;  // a block that fails is lost either way
+    return write_block(channel, channel.buffer, count);
 }
 
 RunTimeError close_channel(OutputChannel& channel) {
@@ -102,6 +106,14 @@ void check_number(int number) {
     if (number < 1 || number > MAX_CHANNEL) raise_run_time_error(ERR_BAD_FILE_NUMBER);
 }
 
+// The channel numbered number, which must be open.
+OutputChannel& open_channel_numbered(int number) {
+    check_number(number);
+    OutputChannel* target = find(number);
+    if (target == nullptr) raise_run_time_error(ERR_BAD_FILE_NUMBER);
+    return *target;
+}
+
 }  // namespace
 
 void open_output_file(Text name, int channel, int record_length) {
@@ -114,23 +126,31 @@ void open_output_file(Text name, int channel, int record_length) {
     check(open_channel(*slot, channel, name, record_length));
 }
 
-void print_file_line(int channel, Text text) {
-    check_number(channel);
-    OutputChannel* target = find(channel);
-    if (target == nullptr) raise_run_time_error(ERR_BAD_FILE_NUMBER);
-    auto add = [target](const char* bytes, size_t count) {
-        while (count > 0) {
-            if (target->used == target->size) check(write_out(*target));
-            const size_t room = target->size - target->used;
-            const size_t part = count < room ? count : room;
-            __builtin_memcpy(target->buffer + target->used, bytes, part);
-            target->used += part;
-            bytes += part;
-            count -= part;
-        }
-    };
-    add(text.data, text.size);
-    add("\r\n", 2);
+char* file_line_space(int channel, size_t length) {
+    OutputChannel& target = open_channel_numbered(channel);
+    if (length > CHANNEL_LINE_CAPACITY) raise_run_time_error(ERR_OUT_OF_MEMORY);
+    return target.buffer + target.used;
+}
+
+void print_file_line(int channel, size_t length) {
+    OutputChannel& target = open_channel_numbered(channel);
+    if (length > CHANNEL_LINE_CAPACITY) raise_run_time_error(ERR_OUT_OF_MEMORY);
+    char* const bytes = target.buffer;
+    size_t end = target.used + length;
+    bytes[end++] = '\r';
+    bytes[end++] = '\n';
+    // Each full buffer goes out as the next byte arrives: the blocks are
+    // written from where they lie, and what is left moves to the front.
+    size_t sent = 0;
+    while (end - sent > target.size) {
+        target.used = 0;  // a block that fails is lost, and the rest with it
+        check(write_block(target, bytes + sent, target.size));
+        sent += target.size;
+    }
+    // What is left is no longer than the block before it: the two do not
+    // overlap.
+    if (sent != 0) __builtin_memcpy(bytes, bytes + sent, end - sent);
+    target.used = end - sent;
 }
 
 void close_output_file(int channel) {

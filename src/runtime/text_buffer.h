@@ -20,6 +20,10 @@ public:
     }
     [[nodiscard]] bool append(char c) { return append(Text(&c, 1)); }
     void clear() { size_ = 0; }
+    // Keeps the first size characters (all of them when there are fewer).
+    void cut(size_t size) {
+        if (size < size_) size_ = size;
+    }
     Text text() const { return Text(data_, size_); }
 
 private:
