@@ -4,21 +4,23 @@
 #include "runtime/ends.h"
 #include "runtime/error_maps.h"
 #include "runtime/run_time_errors.h"
-#include "runtime/text_buffer.h"
 
 namespace runtime {
 
 void write_standard_output_line(Text text) {
-    TextBuffer<256> line;
-    if (!line.append(text) || !line.append("\r\n")) raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
+    // The line and its end in one write, from a copy with room for both.
+    constexpr size_t ROOM = 256;
+    if (text.size > ROOM - 2) raise_run_time_error(ERR_OUT_OF_STRING_SPACE);
+    char line[ROOM];
+    __builtin_memcpy(line, text.data, text.size);
+    line[text.size] = '\r';
+    line[text.size + 1] = '\n';
+    const size_t count = text.size + 2;
     size_t written = 0;
-    const Text bytes = line.text();
-    check_console(platform::backend().write_file(platform::STDOUT_HANDLE, bytes.data, bytes.size, written));
-    if (written < bytes.size) raise_run_time_error(ERR_DISK_FULL);
+    check_console(platform::backend().write_file(platform::STDOUT_HANDLE, line, count, written));
+    if (written < count) raise_run_time_error(ERR_DISK_FULL);
 }
 
-void check_console(const platform::DosResult& result) {
-    if (!result.ok()) raise_run_time_error(output_error(result));
-}
+void fail_console(const platform::DosResult& result) { raise_run_time_error(output_error(result)); }
 
 }  // namespace runtime

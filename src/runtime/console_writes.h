@@ -10,6 +10,9 @@ namespace runtime {
 // The text and CR LF to standard output in one write.
 void write_standard_output_line(Text text);
 
-void check_console(const platform::DosResult& result);
+[[noreturn]] void fail_console(const platform::DosResult& result);
+inline void check_console(const platform::DosResult& result) {
+    if (!result.ok()) fail_console(result);
+}
 
 }  // namespace runtime

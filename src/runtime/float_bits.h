@@ -25,7 +25,8 @@ namespace runtime {
 // instruction where no coprocessor is in use.
 inline float whole_float(uint32_t n) {
     if (n == 0) return 0.0f;
-    const int width = bit_width(n);
+    // In 32 bits: a count of 64 would cost a 32-bit processor a second word.
+    const int width = 32 - __builtin_clz(n);
     const uint32_t significand = n << (24 - width);  // 2^23 to 2^24 - 1
     return bit_pattern<float>(static_cast<uint32_t>(width + 126) << 23 | (significand & 0x7FFFFFu));
 }
@@ -38,8 +39,9 @@ inline uint32_t whole_part(float value, bool& negative) {
     const int exponent = static_cast<int>(bits >> 23 & 0xFFu) - 127;
     if (exponent < 0) return 0;
     if (exponent > 31) return 0xFFFFFFFFu;
-    const uint64_t significand = (bits & 0x7FFFFFu) | 0x800000u;
-    return static_cast<uint32_t>(exponent >= 23 ? significand << (exponent - 23) : significand >> (23 - exponent));
+    // 24 bits moved left by at most 8 stay inside 32.
+    const uint32_t significand = (bits & 0x7FFFFFu) | 0x800000u;
+    return exponent >= 23 ? significand << (exponent - 23) : significand >> (23 - exponent);
 }
 
 }  // namespace runtime
