@@ -17,6 +17,9 @@ const char LETTER_DICE[DIE_COUNT][FACE_COUNT] = {
 };
 
 void clear_used_dice(UsedDiceFlags& flags) {
+    // Seven stores, without a loop around them: on a processor that runs one
+    // instruction at a time the loop would take three times as long.
+#pragma GCC unroll 7
     for (uint32_t& set : flags.used) set = 0;
 }
 
