@@ -299,6 +299,7 @@ public:
     // Each day's writes come here: the call goes straight to DOS, guarded
     // as every file call is, without a register block.
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
+        settle_cursor();  // DOS's console output goes where the BIOS cursor stands
         const auto on = static_cast<uint16_t>(handle);
         const uint32_t answer = dos_write_guarded(on, dos::offset_of(data), static_cast<uint16_t>(count));
         written = 0;
@@ -350,11 +351,17 @@ public:
         return screen_set_cursor(0, 0);
     }
 
+    // The BIOS cursor follows only where it is seen: a place at which
+    // nothing was shown before the next move (the place of a line, whose
+    // text goes straight into video memory) is taken over by that move, and
+    // what waits goes to the BIOS before anything uses its cursor.
     DosResult screen_set_cursor(int row, int column) override {
         record_video();
-        bios_set_cursor(static_cast<uint32_t>(video_.page) << 8, static_cast<uint32_t>(row << 8 | column));
         row_ = row;
         column_ = column;
+        cursor_due_ = true;
+        if (shown_since_move_) place_cursor();
+        shown_since_move_ = false;
         return {};
     }
 
@@ -363,6 +370,7 @@ public:
     // backend records it: the BIOS's cursor follows with the next move).
     DosResult screen_write(Text text) override {
         record_video();
+        shown_since_move_ = true;
         if (text_mode()) {
             const uint16_t segment = video_.mode == 7 ? 0xB000 : 0xB800;
             const uint16_t start = dos::far_read16(BIOS_DATA, 0x4E);
@@ -370,11 +378,10 @@ public:
             const size_t count = text.size < room ? text.size : room;
             const auto cell = static_cast<uint16_t>(start + (row_ * video_.columns + column_) * 2);
             dos::far_write_cells(segment, cell, text.data, count);
-            // The line's end puts the cursor at once where the next line
-            // starts: only the backend's own record moves here.
             column_ += static_cast<int>(count);
             return {};
         }
+        settle_cursor();
         for (size_t i = 0; i < text.size; ++i) {
             Registers r = dos::registers(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(text.data[i])));
             r.ebx = static_cast<uint32_t>(video_.page) << 8 | CLEAR_ATTRIBUTE;
@@ -396,6 +403,7 @@ public:
     // The video mode only if it changed, then the page and the cursor shape.
     void restore_screen() override {
         if (!video_.recorded) return;
+        settle_cursor();
         const Registers now = dos::registers(0x0F00);
         Registers r = now;
         dos::bios_video(r);
@@ -416,7 +424,19 @@ public:
 
 private:
     void record_video() {
-        if (video_.recorded) return;
+        if (!video_.recorded) record_video_now();
+    }
+
+    void place_cursor() {
+        bios_set_cursor(static_cast<uint32_t>(video_.page) << 8, static_cast<uint32_t>(row_ << 8 | column_));
+        cursor_due_ = false;
+    }
+
+    void settle_cursor() {
+        if (cursor_due_) place_cursor();
+    }
+
+    [[gnu::noinline]] void record_video_now() {
         video_.recorded = true;
         Registers r = dos::registers(0x0F00);
         dos::bios_video(r);
@@ -455,6 +475,8 @@ private:
     VideoState video_;
     int row_ = 0;
     int column_ = 0;
+    bool cursor_due_ = false;        // the place in row_ and column_ is not the BIOS's yet
+    bool shown_since_move_ = false;  // text went to the screen since the cursor last moved
 };
 
 DosBackend the_backend;

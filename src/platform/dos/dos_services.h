@@ -71,18 +71,25 @@ inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 
 // The characters of count text cells from offset on in segment, one byte in
-// two: the attribute bytes between them stay as they are.
+// two: the attribute bytes between them stay as they are. Unrolled: runs of
+// 32 cells, then a jump into the last run where the rest of the text starts.
+// A cell is a MOVSB and an INC (2 bytes of code), 9 clocks on a 386 against
+// 20 with a LOOP after them.
 inline void far_write_cells(uint16_t segment, uint16_t offset, const char* text, size_t count) {
-    if (count == 0) return;
     uint32_t from = offset_of(text);
     uint32_t to = offset;
     uint32_t left = static_cast<uint32_t>(count);
+    uint32_t target;
     asm volatile(
-        "pushw %%es\n\tmovw %w3, %%es\n"
-        "1:\tmovsb\n\tincw %%di\n\tloop 1b\n\tpopw %%es"
-        : "+S"(from), "+D"(to), "+c"(left)
+        "pushw %%es\n\tmovw %w4, %%es\n"
+        "1:\tcmpl $32, %2\n\tjb 2f\n\tsubl $32, %2\n"
+        ".rept 32\n\tmovsb\n\tincw %%di\n.endr\n\tjmp 1b\n"
+        "2:\tmovl $3f, %3\n\tsubl %2, %3\n\tsubl %2, %3\n\tjmp *%3\n"
+        ".rept 32\n\tmovsb\n\tincw %%di\n.endr\n"
+        "3:\tpopw %%es"
+        : "+S"(from), "+D"(to), "+r"(left), "=&r"(target)
         : "r"(segment)
-        : "memory");
+        : "memory", "cc");
 }
 
 }  // namespace dos
