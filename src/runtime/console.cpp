@@ -23,10 +23,6 @@ struct ConsoleState {
 
 ConsoleState console;
 
-// The bit patterns of 1.0 and 100.0.
-constexpr uint32_t ONE_BITS = 0x3F800000u;
-constexpr uint32_t HUNDRED_BITS = 0x42C80000u;
-
 // Asked once, at the first console call: the screen, or plain lines.
 [[gnu::noinline]] void choose_console() {
     console.chosen = true;
@@ -77,22 +73,10 @@ void print_console_line(Text text) {
     check_console(backend().screen_set_cursor(console.row, 0));
 }
 
-NumberText number_to_text(float value) {
+NumberText any_number_to_text(float value) {
+    // A value with a fraction shows its whole part. The digits go in from
+    // the right, the sign before them.
     NumberText text;
-    // 1 to 99 and their fractions, the run's day numbers among them, from
-    // the bits at once: the whole part is the significand moved right, and
-    // (n × 205) div 2^11 is n div 10 for every n below 1,029.
-    const uint32_t bits = bit_pattern<uint32_t>(value);
-    if (bits - ONE_BITS < HUNDRED_BITS - ONE_BITS) {
-        const uint32_t whole = ((bits & 0x7FFFFFu) | 0x800000u) >> (23 - ((bits >> 23) - 127));
-        const uint32_t tens = whole * 205 >> 11;
-        char shown[3] = {' ', static_cast<char>('0' + tens), static_cast<char>('0' + whole - tens * 10)};
-        if (tens == 0) shown[1] = shown[2];
-        (void)text.append(Text(shown, tens == 0 ? 2 : 3));
-        return text;
-    }
-    // Any other value: a value with a fraction shows its whole part. The
-    // digits go in from the right, the sign before them.
     bool negative = false;
     uint32_t magnitude = whole_part(value, negative);
     char shown[11];
