@@ -32,19 +32,11 @@ constexpr uint16_t NO_HANDLE = 0xFFFF;
 constexpr uint8_t TAKEN_VECTORS[] = {0x00, 0x04, 0x23, 0x24};
 constexpr size_t TAKEN_COUNT = sizeof TAKEN_VECTORS;
 
-Registers dos_call(uint16_t ax) {
-    Registers r = dos::registers(ax);
-    dos::dos_call(r);
-    return r;
-}
-
 // Whether the handle is a character device, as its device information says.
 bool character_device(uint16_t handle) {
     if (handle == NO_HANDLE) return false;
-    Registers r = dos::registers(0x4400);
-    r.ebx = handle;
-    dos::dos_call(r);
-    return !r.carry() && (r.dx() & 0x80u) != 0;
+    const Registers a = dos::dos(0x4400, handle);
+    return !a.carry() && (a.dx() & 0x80u) != 0;
 }
 
 // What the critical-error handler saw of the failure that abandoned a call.
@@ -74,11 +66,14 @@ DosResult failed_call(uint16_t code, uint16_t handle) {
 
 // A file call, guarded: a disk or device failure inside it comes back as a
 // critical error, never as DOS's abort/retry question, whether DOS raises
-// INT 24h or answers with the failure's error code. handle is the one the
-// call works on, if any.
-DosResult file_call(Registers& r, uint16_t handle = NO_HANDLE) {
-    if (interrupt_0x21_guarded(&r) != 0) return abandoned_call();
-    if (r.carry()) return failed_call(r.ax(), handle);
+// INT 24h or answers with the failure's error code. The call's registers
+// are loaded straight, AX comes back in ax; handle is the one the call
+// works on, if any.
+DosResult file_call(uint16_t& ax, uint32_t bx, uint32_t cx, uint32_t dx, uint32_t si = 0, uint16_t handle = NO_HANDLE) {
+    const uint32_t answer = dos_call_guarded(ax, bx, cx, dx, si);
+    if (answer == dos::DOS_CRITICAL_ANSWER) return abandoned_call();
+    ax = static_cast<uint16_t>(answer);
+    if ((answer & dos::DOS_CARRY_ANSWER) != 0) return failed_call(ax, handle);
     return {};
 }
 
@@ -86,23 +81,20 @@ DosResult file_call(Registers& r, uint16_t handle = NO_HANDLE) {
 // drive, its current directory and the name. Fails when the drive is not
 // valid, the directory cannot be read, or the whole does not fit.
 DosResult output_path(Text name, char* path) {
-    const uint8_t drive = dos_call(0x1900).al();  // 0 is A:
-    Registers r = dos::registers(0x3600);
-    r.edx = static_cast<uint32_t>(drive + 1);
-    const DosResult free_space = file_call(r);
+    const uint8_t drive = dos::dos(0x1900).al();  // 0 is A:
+    uint16_t ax = 0x3600;
+    const DosResult free_space = file_call(ax, 0, 0, drive + 1u);
     if (free_space.critical.raised) return free_space;
     // The call answers a drive that is not valid with FFFFh, and no error.
-    if (r.ax() == 0xFFFF) {
+    if (ax == 0xFFFF) {
         DosResult invalid;
         invalid.error = DOS_INVALID_DRIVE;
         return invalid;
     }
 
     char directory[DIRECTORY_ROOM] = {};
-    r = dos::registers(0x4700);
-    r.edx = static_cast<uint32_t>(drive + 1);
-    r.esi = dos::offset_of(directory);
-    DosResult result = file_call(r);
+    ax = 0x4700;
+    DosResult result = file_call(ax, 0, 0, drive + 1u, dos::offset_of(directory));
     if (!result.ok()) return result;
     // An answer without its NUL inside DOS's 64 bytes names no folder
     // that DOS can reach: no prefix of it is taken for the path.
@@ -135,8 +127,8 @@ struct VideoState {
 class DosBackend final : public Backend {
 public:
     DosVersion dos_version() override {
-        const Registers r = dos_call(0x3000);
-        return {r.al(), r.ah()};
+        const Registers a = dos::dos(0x3000);
+        return {a.al(), a.ah()};
     }
 
     // The command tail in the PSP: its length at 80h, the text from 81h,
@@ -155,9 +147,9 @@ public:
     }
 
     TimeOfDay time_of_day() override {
-        const Registers r = dos_call(0x2C00);
-        return {static_cast<uint8_t>(r.cx() >> 8), static_cast<uint8_t>(r.cx()), static_cast<uint8_t>(r.dx() >> 8),
-                static_cast<uint8_t>(r.dx())};
+        const Registers a = dos::dos(0x2C00);
+        return {static_cast<uint8_t>(a.cx() >> 8), static_cast<uint8_t>(a.cx()), static_cast<uint8_t>(a.dx() >> 8),
+                static_cast<uint8_t>(a.dx())};
     }
 
     // The environment is the block whose segment the PSP holds at 2Ch:
@@ -180,18 +172,13 @@ public:
                 environment_value_[n] = '\0';
                 return environment_value_;
             }
-            while (dos::far_read8(segment, at) != 0) ++at;
-            ++at;
+            at = dos::far_past_text(segment, at);
         }
         return nullptr;
     }
 
     // The BIOS equipment list, bit 1: a numeric coprocessor is installed.
-    bool has_extended_product() override {
-        Registers r = dos::registers(0);
-        interrupt_0x11(&r);
-        return (r.eax & 0x2u) != 0;
-    }
+    bool has_extended_product() override { return (dos::call<0x11>(0).eax & 0x2u) != 0; }
 
     // The product on the coprocessor, with its precision control at a 64-bit
     // significand and rounding to nearest for the time of the product.
@@ -218,18 +205,15 @@ public:
     // must lie inside it.
     MemorySetUp set_up_for_run() override {
         record_video();
-        Registers r = dos::registers(0x4A00);
-        r.ebx = 0xFFFF;
-        dos::dos_call(r);
-        if (r.carry()) {
-            if (r.ax() == 7) return MemorySetUp::arena_damaged;
-            if (r.ax() == 9) return MemorySetUp::invalid_block;
-            const uint16_t offered = r.bx();
+        // The block is the program's own: ES holds its segment.
+        Registers a = dos::dos(0x4A00, 0xFFFF);
+        if (a.carry()) {
+            if (a.ax() == 7) return MemorySetUp::arena_damaged;
+            if (a.ax() == 9) return MemorySetUp::invalid_block;
+            const uint16_t offered = a.bx();
             if (offered < reinterpret_cast<uintptr_t>(__memory_paragraphs)) return MemorySetUp::no_stack_space;
-            r = dos::registers(0x4A00);
-            r.ebx = offered;
-            dos::dos_call(r);
-            if (r.carry()) return r.ax() == 9 ? MemorySetUp::invalid_block : MemorySetUp::arena_damaged;
+            a = dos::dos(0x4A00, offered);
+            if (a.carry()) return a.ax() == 9 ? MemorySetUp::invalid_block : MemorySetUp::arena_damaged;
         }
         return MemorySetUp::ok;
     }
@@ -242,19 +226,15 @@ public:
         dos::set_vector(0x04, dos::own_vector(processor_trap_handler));
         vectors_taken_ = true;
 
-        saved_break_ = static_cast<uint8_t>(dos_call(0x3300).edx);
+        saved_break_ = static_cast<uint8_t>(dos::dos(0x3300).edx);
         break_recorded_ = true;
-        Registers off = dos::registers(0x3301);
-        off.edx = 0;
-        dos::dos_call(off);
+        dos::dos(0x3301, 0, 0, 0);
     }
 
     // DOS puts back the Ctrl-C handler itself as the process ends.
     void give_back_interrupts() override {
         if (break_recorded_) {
-            Registers r = dos::registers(0x3301);
-            r.edx = saved_break_;
-            dos::dos_call(r);
+            dos::dos(0x3301, 0, 0, saved_break_);
             break_recorded_ = false;
         }
         if (vectors_taken_) {
@@ -266,11 +246,9 @@ public:
     }
 
     DeviceInfo device_info(FileHandle handle) override {
-        Registers r = dos::registers(0x4400);
-        r.ebx = static_cast<uint16_t>(handle);
-        dos::dos_call(r);
-        if (r.carry()) return {};
-        const uint16_t bits = r.dx();
+        const Registers a = dos::dos(0x4400, static_cast<uint16_t>(handle));
+        if (a.carry()) return {};
+        const uint16_t bits = a.dx();
         const bool character = (bits & 0x80u) != 0;
         return {character, character && (bits & 0x01u) != 0, character && (bits & 0x02u) != 0};
     }
@@ -283,16 +261,13 @@ public:
         char path[OUTPUT_PATH_ROOM];
         const DosResult located = output_path(name, path);
         if (!located.ok()) return {located, OutputFileStep::location};
-        Registers r = dos::registers(0x3D01);  // write only, compatibility sharing
-        r.edx = dos::offset_of(path);
-        const DosResult opened = file_call(r);
-        if (opened.ok()) handle = r.ax();
+        uint16_t ax = 0x3D01;  // write only, compatibility sharing
+        const DosResult opened = file_call(ax, 0, 0, dos::offset_of(path));
+        if (opened.ok()) handle = ax;
         if (opened.error != DOS_FILE_NOT_FOUND || opened.critical.raised) return {opened, OutputFileStep::open};
-        r = dos::registers(0x3C00);
-        r.ecx = 0;  // normal attributes
-        r.edx = dos::offset_of(path);
-        const DosResult created = file_call(r);
-        if (created.ok()) handle = r.ax();
+        ax = 0x3C00;
+        const DosResult created = file_call(ax, 0, 0 /* normal attributes */, dos::offset_of(path));
+        if (created.ok()) handle = ax;
         return {created, OutputFileStep::create};
     }
 
@@ -301,7 +276,7 @@ public:
     DosResult write_file(FileHandle handle, const char* data, size_t count, size_t& written) override {
         settle_cursor();  // DOS's console output goes where the BIOS cursor stands
         const auto on = static_cast<uint16_t>(handle);
-        const uint32_t answer = dos_write_guarded(on, dos::offset_of(data), static_cast<uint16_t>(count));
+        const uint32_t answer = dos_call_guarded(0x4000, on, static_cast<uint16_t>(count), dos::offset_of(data), 0);
         written = 0;
         if (answer == dos::DOS_CRITICAL_ANSWER) return abandoned_call();
         const auto ax = static_cast<uint16_t>(answer);
@@ -311,9 +286,9 @@ public:
     }
 
     DosResult close_file(FileHandle handle) override {
-        Registers r = dos::registers(0x3E00);
-        r.ebx = static_cast<uint16_t>(handle);
-        return file_call(r, static_cast<uint16_t>(handle));
+        const auto on = static_cast<uint16_t>(handle);
+        uint16_t ax = 0x3E00;
+        return file_call(ax, on, 0, 0, 0, on);
     }
 
     ExtendedError extended_error() override {
@@ -326,12 +301,12 @@ public:
     // A failure met while DOS writes out its buffers is ignored.
     void reset_disks() override {
         critical_ignore = 1;
-        dos_call(0x0D00);
+        dos::dos(0x0D00);
         critical_ignore = 0;
     }
 
-    void flush_keyboard() override { dos_call(0x0C00); }
-    void wait_for_key_without_echo() override { dos_call(0x0C07); }
+    void flush_keyboard() override { dos::dos(0x0C00); }
+    void wait_for_key_without_echo() override { dos::dos(0x0C07); }
 
     void pause_before_prompt() override {
         for (int pass = 0; pass < 200; ++pass) {
@@ -383,20 +358,16 @@ public:
         }
         settle_cursor();
         for (size_t i = 0; i < text.size; ++i) {
-            Registers r = dos::registers(static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(text.data[i])));
-            r.ebx = static_cast<uint32_t>(video_.page) << 8 | CLEAR_ATTRIBUTE;
-            dos::bios_video(r);
+            dos::bios(0x0E00u | static_cast<uint8_t>(text.data[i]),
+                      static_cast<uint32_t>(video_.page) << 8 | CLEAR_ATTRIBUTE);
         }
         return {};
     }
 
     DosResult screen_scroll_window() override {
         record_video();
-        Registers r = dos::registers(0x0601);
-        r.ebx = static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8;
-        r.ecx = 0;
-        r.edx = static_cast<uint32_t>((video_.rows - 2) << 8 | (video_.columns - 1));
-        dos::bios_video(r);
+        dos::bios(0x0601, static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8, 0,
+                  static_cast<uint32_t>((video_.rows - 2) << 8 | (video_.columns - 1)));
         return {};
     }
 
@@ -404,18 +375,9 @@ public:
     void restore_screen() override {
         if (!video_.recorded) return;
         settle_cursor();
-        const Registers now = dos::registers(0x0F00);
-        Registers r = now;
-        dos::bios_video(r);
-        if ((r.al() & 0x7Fu) != video_.mode) {
-            Registers set = dos::registers(video_.mode);
-            dos::bios_video(set);
-        }
-        Registers page = dos::registers(static_cast<uint16_t>(0x0500 | video_.page));
-        dos::bios_video(page);
-        Registers shape = dos::registers(0x0100);
-        shape.ecx = video_.cursor_shape;
-        dos::bios_video(shape);
+        if ((dos::bios(0x0F00).al() & 0x7Fu) != video_.mode) dos::bios(video_.mode);
+        dos::bios(0x0500u | video_.page);
+        dos::bios(0x0100, 0, video_.cursor_shape);
     }
 
     // DOS has no outside request to end a program.
@@ -427,7 +389,7 @@ private:
         if (!video_.recorded) record_video_now();
     }
 
-    void place_cursor() {
+    [[gnu::noinline]] void place_cursor() {
         bios_set_cursor(static_cast<uint32_t>(video_.page) << 8, static_cast<uint32_t>(row_ << 8 | column_));
         cursor_due_ = false;
     }
@@ -438,31 +400,26 @@ private:
 
     [[gnu::noinline]] void record_video_now() {
         video_.recorded = true;
-        Registers r = dos::registers(0x0F00);
-        dos::bios_video(r);
-        video_.mode = r.al() & 0x7Fu;
-        video_.columns = r.ah();
-        video_.page = static_cast<uint8_t>(r.ebx >> 8);
+        Registers a = dos::bios(0x0F00);
+        video_.mode = a.al() & 0x7Fu;
+        video_.columns = a.ah();
+        video_.page = static_cast<uint8_t>(a.ebx >> 8);
         // The BIOS data area holds the last row on an EGA or later; older
         // adapters have 25 rows.
         const uint8_t last_row = dos::far_read8(BIOS_DATA, 0x84);
         video_.rows = last_row >= 1 ? last_row + 1 : 25;
-        r = dos::registers(0x0300);
-        r.ebx = static_cast<uint32_t>(video_.page) << 8;
-        dos::bios_video(r);
-        video_.cursor_shape = r.cx();
-        row_ = r.dx() >> 8;
-        column_ = r.dx() & 0xFF;
+        a = dos::bios(0x0300, static_cast<uint32_t>(video_.page) << 8);
+        video_.cursor_shape = a.cx();
+        row_ = a.dx() >> 8;
+        column_ = a.dx() & 0xFF;
     }
 
     bool text_mode() const { return video_.mode <= 3 || video_.mode == 7; }
 
     void scroll(int top, int bottom) {
-        Registers r = dos::registers(0x0600);  // AL 0: blank the window
-        r.ebx = static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8;
-        r.ecx = static_cast<uint32_t>(top << 8);
-        r.edx = static_cast<uint32_t>(bottom << 8 | (video_.columns - 1));
-        dos::bios_video(r);
+        // AL 0: blank the window.
+        dos::bios(0x0600, static_cast<uint32_t>(CLEAR_ATTRIBUTE) << 8, static_cast<uint32_t>(top << 8),
+                  static_cast<uint32_t>(bottom << 8 | (video_.columns - 1)));
     }
 
     char environment_value_[128] = {};

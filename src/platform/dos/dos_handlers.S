@@ -6,33 +6,21 @@
 
 // A DOS call during which a disk or device failure abandons the request:
 // the critical-error handler comes back here, on this stack, and the call
-// answers 20000h instead of 0.
-        .section .text.critical, "ax"
-        .globl  interrupt_0x21_guarded
-interrupt_0x21_guarded:
+// answers 20000h. It takes AX, BX, CX, DX and SI, all that the file calls
+// need (the writes, the opens, the close, the drive's free space and
+// folder), loaded straight: no register block to fill and read back.
+// Otherwise it answers AX in bits 0-15, with bit 16 set when DOS answered
+// with carry (AX is then the error code).
+        .globl  dos_call_guarded
+dos_call_guarded:
         SAVE_CALLER
         movl    %esp, critical_resume_sp
         movb    $1, critical_armed
-        movl    24(%esp), %ebp
-        CALL_INTERRUPT 0x21
-        movb    $0, critical_armed
-        RESTORE_CALLER
-        xorl    %eax, %eax
-        retl
-
-// The write (AH 40h) alone, guarded the same way, for the run's many
-// writes: no register block to fill and read back. Takes the handle, the
-// data's offset and the count; answers AX in bits 0-15, with bit 16 set
-// when DOS answered with carry (AX is then the error code).
-        .globl  dos_write_guarded
-dos_write_guarded:
-        SAVE_CALLER
-        movl    %esp, critical_resume_sp
-        movb    $1, critical_armed
-        movl    24(%esp), %ebx
-        movl    28(%esp), %edx
+        movl    24(%esp), %eax
+        movl    28(%esp), %ebx
         movl    32(%esp), %ecx
-        movb    $0x40, %ah
+        movl    36(%esp), %edx
+        movl    40(%esp), %esi
         int     $0x21
         movb    $0, critical_armed
         movzwl  %ax, %eax           // keeps the carry
@@ -41,7 +29,7 @@ dos_write_guarded:
 1:      RESTORE_CALLER
         retl
 
-// Both calls answer 20000h when a critical error abandoned the request.
+// The call answers 20000h when a critical error abandoned the request.
 critical_resume:
         movb    $0, critical_armed
         RESTORE_CALLER

@@ -70,6 +70,18 @@ inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
+// The offset just past the NUL that ends the text from offset on in
+// segment, found by REPNE SCASB (a byte a step, 8 clocks on a 386).
+inline uint16_t far_past_text(uint16_t segment, uint16_t offset) {
+    uint32_t at = offset;
+    uint32_t left = 0xFFFF;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trepne scasb\n\tpopw %%es"
+                 : "+D"(at), "+c"(left)
+                 : "r"(segment), "a"(0u)
+                 : "memory", "cc");
+    return static_cast<uint16_t>(at);
+}
+
 // The characters of count text cells from offset on in segment, one byte in
 // two: the attribute bytes between them stay as they are. Unrolled: runs of
 // 32 cells, then a jump into the last run where the rest of the text starts.
@@ -102,11 +114,10 @@ void interrupt_0x1a(dos::Registers* r);
 void interrupt_0x21(dos::Registers* r);
 // The BIOS cursor's place: BX and DX as INT 10h function 02h takes them.
 void bios_set_cursor(uint32_t bx, uint32_t dx);
-// DOS_CRITICAL_ANSWER when a critical error abandoned the DOS request, else 0.
-uint32_t interrupt_0x21_guarded(dos::Registers* r);
-// A write to a handle: AX in bits 0-15, DOS_CARRY_ANSWER set when DOS
-// answered with carry, or DOS_CRITICAL_ANSWER alone.
-uint32_t dos_write_guarded(uint32_t handle, uint32_t data_offset, uint32_t count);
+// A DOS call with AX, BX, CX, DX and SI: AX afterwards in bits 0-15,
+// DOS_CARRY_ANSWER set when DOS answered with carry, or DOS_CRITICAL_ANSWER
+// alone when a critical error abandoned the request.
+uint32_t dos_call_guarded(uint32_t ax, uint32_t bx, uint32_t cx, uint32_t dx, uint32_t si);
 
 // The handlers, by their offsets in the program's segment.
 void critical_error_handler();
@@ -128,22 +139,59 @@ inline constexpr uint32_t DOS_CRITICAL_ANSWER = 0x20000;
 inline void bios_video(Registers& r) { interrupt_0x10(&r); }
 inline void dos_call(Registers& r) { interrupt_0x21(&r); }
 
+// Interrupt NUMBER with AX, BX, CX and DX loaded straight, for the calls
+// that take nothing else: no register block to fill and read back. SI and
+// DI count as changed (some BIOSes change them), BP and DS are kept around
+// the call, ES is DOS's and the BIOS's to keep.
+// The answer is in a register block (AX to DX and the carry), which the
+// compiler keeps in registers.
+template <uint8_t NUMBER>
+inline Registers call(uint32_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
+    Registers r;
+    r.eax = ax;
+    r.ebx = bx;
+    r.ecx = cx;
+    r.edx = dx;
+    bool carry = false;
+    asm volatile("pushl %%ebp\n\tpushw %%ds\n\tint %5\n\tpopw %%ds\n\tpopl %%ebp"
+                 : "+a"(r.eax), "+b"(r.ebx), "+c"(r.ecx), "+d"(r.edx), "=@ccc"(carry)
+                 : "i"(NUMBER)
+                 : "memory", "esi", "edi");
+    r.flags = carry ? 1u : 0u;
+    return r;
+}
+
+inline Registers dos(uint32_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
+    return call<0x21>(ax, bx, cx, dx);
+}
+inline Registers bios(uint32_t ax, uint32_t bx = 0, uint32_t cx = 0, uint32_t dx = 0) {
+    return call<0x10>(ax, bx, cx, dx);
+}
+
 struct Vector {
     uint16_t offset = 0;
     uint16_t segment = 0;
 };
 
+// DOS answers in ES:BX.
 inline Vector get_vector(uint8_t number) {
-    Registers r = registers(static_cast<uint16_t>(0x3500 | number));
-    dos_call(r);
-    return {r.bx(), r.es};
+    uint32_t ax = 0x3500u | number;
+    uint32_t bx = 0;
+    uint16_t segment;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w2\n\tpopw %%es"
+                 : "+a"(ax), "+b"(bx), "=r"(segment)
+                 :
+                 : "memory", "cc");
+    return {static_cast<uint16_t>(bx), segment};
 }
 
+// DOS takes the handler in DS:DX.
 inline void set_vector(uint8_t number, Vector vector) {
-    Registers r = registers(static_cast<uint16_t>(0x2500 | number));
-    r.ds = vector.segment;
-    r.edx = vector.offset;
-    dos_call(r);
+    uint32_t ax = 0x2500u | number;
+    asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax)
+                 : "d"(static_cast<uint32_t>(vector.offset)), "r"(vector.segment)
+                 : "memory", "cc");
 }
 
 inline Vector own_vector(void (*handler)()) {
@@ -161,8 +209,7 @@ inline long write_handle(uint16_t handle, const char* data, size_t count) {
 }
 
 [[noreturn]] inline void terminate(uint8_t code) {
-    Registers r = registers(static_cast<uint16_t>(0x4C00 | code));
-    dos_call(r);
+    dos(0x4C00u | code);
     for (;;) {
     }
 }
