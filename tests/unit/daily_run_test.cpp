@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "runtime/file_output.h"
 #include "test_support.h"
 
 namespace {
@@ -84,6 +85,24 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
     }
     EXPECT_EQ(day, 31);
     EXPECT_EQ(file_bytes, 5487u);
+}
+
+// A line put together in the channel's own space that is longer than its
+// buffer goes out in whole buffers, each as the byte after it arrives: a
+// buffer just filled waits.
+TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
+    TestBackend backend;
+    platform::install_backend(backend);
+    runtime::reset_channels();
+    runtime::open_output_file("DAILY.DAT", 3, 10);
+    for (const std::string line : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "abc", "d"}) {
+        std::copy(line.begin(), line.end(), runtime::file_line_space(3, line.size()));
+        runtime::print_file_line(3, line.size());
+    }
+    EXPECT_EQ(writes_on(backend, 5), (std::vector<std::size_t>{0, 10, 10, 10}));
+    runtime::close_output_file(3);
+    EXPECT_EQ(writes_on(backend, 5), (std::vector<std::size_t>{0, 10, 10, 10, 10}));
+    EXPECT_EQ(backend.files.at(DAILY).bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\nabc\r\nd\r\n");
 }
 
 TEST(DailyRun, ReplacesALongerFileCompletely) {

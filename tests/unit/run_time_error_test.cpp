@@ -346,6 +346,18 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
              for (int channel = 1; channel <= 5; ++channel) runtime::open_output_file("X", channel, 10);
          },
          "Out of memory", 1},
+        {"a file line longer than a channel takes",
+         [] {
+             runtime::open_output_file("X", 1, 10);
+             (void)runtime::file_line_space(1, runtime::CHANNEL_LINE_CAPACITY + 1);
+         },
+         "Out of memory", 1},
+        {"a file line said to be longer than a channel takes",
+         [] {
+             runtime::open_output_file("X", 1, 10);
+             runtime::print_file_line(1, runtime::CHANNEL_LINE_CAPACITY + 1);
+         },
+         "Out of memory", 1},
         {"a console line longer than its space",
          [] { runtime::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
     };
