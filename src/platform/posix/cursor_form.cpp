@@ -67,8 +67,8 @@ size_t decimal_form_text(const DecimalForm& form, int p1, int p2, char* out, siz
             } while (value != 0);
         }
         if (length + piece.length + count >= capacity) return 0;
-        std::memcpy(out + length, piece.text, piece.length);
-        length += piece.length;
+        // A piece is a byte or two: copied here, where a call would cost more.
+        for (const char* c = piece.text; c != piece.text + piece.length; ++c) out[length++] = *c;
         while (count > 0) out[length++] = digits[--count];
     }
     out[length] = '\0';

@@ -148,10 +148,13 @@ DosResult write_file(FileHandle handle, const char* data, std::size_t count, std
         const DosResult shown = send_screen_output();
         if (!shown.ok()) return shown;
     }
+    // A file opened here is looked up once, for its kind and its position;
+    // any other handle's kind is asked only where it matters.
+    NotedFile* file = noted_file(handle);
+    auto regular = [file, handle] { return file != nullptr ? S_ISREG(file->mode) : is_regular(handle); };
     if (count == 0) {
         // Writing nothing sets the end of a file; a device takes nothing.
-        if (!is_regular(handle)) return {};
-        const NotedFile* file = noted_file(handle);
+        if (!regular()) return {};
         const off_t position = file != nullptr ? file->position : lseek(handle, 0, SEEK_CUR);
         if (position < 0 || ftruncate(handle, position) != 0) return fail(map_errno(errno), true);
         return {};
@@ -159,10 +162,10 @@ DosResult write_file(FileHandle handle, const char* data, std::size_t count, std
     // Standard output, a FIFO or a device can keep a write waiting for ever,
     // and a stop request ends that wait; a regular file's write always
     // completes.
-    const Wrote outcome = handle == STDOUT_HANDLE
-                              ? write_output(data, count, written)
-                              : write_all(handle, data, count, written, standard || !is_regular(handle));
-    if (NotedFile* file = noted_file(handle)) file->position += static_cast<off_t>(written);
+    const Wrote outcome = handle == STDOUT_HANDLE ? write_output(data, count, written)
+                                                  : write_all(handle, data, count, written, standard || !regular());
+    if (file != nullptr) file->position += static_cast<off_t>(written);
+    if (outcome == Wrote::all) return {};
     return written_result(outcome, handle);
 }
 

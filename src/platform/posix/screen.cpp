@@ -25,16 +25,24 @@ class ScreenBuffer final : public terminal::Output {
 public:
     using Sender = DosResult (*)(const char* data, std::size_t count, std::size_t& sent);
     constexpr explicit ScreenBuffer(Sender sender) : sender_(sender) {}
+    // The terminal's buffer, once it has one.
+    void use(char* buffer) { buffer_ = buffer; }
 
     void put(char c) override {
         if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
             note(flush());
             if (used_ == terminal::OUTPUT_BUFFER_SIZE) used_ = 0;  // none of it taken
         }
-        terminal::output_buffer()[used_++] = c;
+        buffer_[used_++] = c;
     }
     // As put of each byte, a run at a time.
     void put(const char* text, std::size_t count) override {
+        if (count <= terminal::OUTPUT_BUFFER_SIZE - used_) {
+            // The run fits: the one copy.
+            std::memcpy(buffer_ + used_, text, count);
+            used_ += count;
+            return;
+        }
         while (count > 0) {
             if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
                 note(flush());
@@ -42,7 +50,7 @@ public:
             }
             const std::size_t room = terminal::OUTPUT_BUFFER_SIZE - used_;
             const std::size_t part = count < room ? count : room;
-            std::memcpy(terminal::output_buffer() + used_, text, part);
+            std::memcpy(buffer_ + used_, text, part);
             used_ += part;
             text += part;
             count -= part;
@@ -64,7 +72,7 @@ private:
     // writes to the terminal after the program.
     DosResult flush() {
         if (used_ == 0) return {};
-        char* buffer = terminal::output_buffer();
+        char* buffer = buffer_;
         std::size_t sent = 0;
         const DosResult result = sender_(buffer, used_, sent);
         if (sent < used_ && !result.ok()) {
@@ -80,6 +88,7 @@ private:
     }
 
     Sender sender_;
+    char* buffer_ = nullptr;
     std::size_t used_ = 0;
     DosResult failed_{};
 };
@@ -155,6 +164,7 @@ void place_cursor(int row, int column) {
 bool set_up_screen() {
     if (!is_terminal(STDOUT_FILENO)) return true;
     if (!terminal::take_memory()) return false;
+    screen_out.use(terminal::output_buffer());
     int rows = 0;
     int columns = 0;
     // A cursor address that cannot place the cursor where the progress line
@@ -171,7 +181,7 @@ ScreenSize screen_size() { return screen; }
 
 DosResult screen_clear_window() {
     for (int row = 0; row < screen.rows - 1; ++row) {
-        terminal::put_cursor(screen_out, row, 0);
+        terminal::put_cursor_once(screen_out, row, 0);
         terminal::put_clear_line(screen_out);
     }
     place_cursor(0, 0);

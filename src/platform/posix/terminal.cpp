@@ -38,6 +38,10 @@ struct Storage {
     char output[OUTPUT_BUFFER_SIZE];
     WorkedSequence worked[WORKED_SLOTS];
     size_t next_slot;
+    // The clear of a line, padding left out, once: the clear sends it on
+    // every row. Length 0: worked out afresh each time (too long to keep).
+    size_t clear_line_length;
+    char clear_line_text[SEQUENCE_CAPACITY];
 };
 Storage* storage = nullptr;
 
@@ -167,6 +171,10 @@ bool load() {
     if (region_format != nullptr && !numeric_format(region_format, REGION_PARAMETERS)) return false;
     cursor_form = decimal_form(cursor_format);
     region_form = decimal_form(region_format);
+    storage->clear_line_length = 0;
+    if (Text(clear_line).size < SEQUENCE_CAPACITY - 1) {
+        storage->clear_line_length = without_padding(clear_line, storage->clear_line_text);
+    }
     return true;
 }
 
@@ -192,7 +200,21 @@ bool places_cursor(int row, int column) {
 
 void put_cursor(Output& out, int row, int column) { put_format(out, cursor_format, row, column); }
 
-void put_clear_line(Output& out) { put(out, clear_line); }
+void put_cursor_once(Output& out, int row, int column) {
+    char text[SEQUENCE_CAPACITY];
+    size_t length = 0;
+    if (cursor_format != nullptr && storage != nullptr && work_out(cursor_format, row, column, text, length)) {
+        out.put(text, length);
+    }
+}
+
+void put_clear_line(Output& out) {
+    if (storage != nullptr && storage->clear_line_length > 0) {
+        out.put(storage->clear_line_text, storage->clear_line_length);
+        return;
+    }
+    put(out, clear_line);
+}
 
 bool has_scroll_region() { return region_format != nullptr; }
 

@@ -45,6 +45,10 @@ bool places_cursor(int row, int column);
 
 // Each sends the terminal's control sequence to out.
 void put_cursor(Output& out, int row, int column);
+// As put_cursor, for a place that a run shows once (each row of the
+// clear): it takes none of the room kept for the places a run comes back
+// to.
+void put_cursor_once(Output& out, int row, int column);
 void put_clear_line(Output& out);
 // Scrolls rows 0 to last_row up by one, leaving the rows below as they are,
 // and leaves the cursor at (last_row, 0).
