@@ -40,7 +40,7 @@ bool character_device(uint16_t handle) {
 }
 
 // What the critical-error handler saw of the failure that abandoned a call.
-DosResult abandoned_call() {
+[[gnu::cold]] DosResult abandoned_call() {
     DosResult result;
     result.critical.raised = true;
     result.critical.code = static_cast<CriticalCode>(critical_di & 0xFFu);
@@ -52,7 +52,7 @@ DosResult abandoned_call() {
 }
 
 // DOS's error code from a call that answered with carry, on handle if any.
-DosResult failed_call(uint16_t code, uint16_t handle) {
+[[gnu::cold]] DosResult failed_call(uint16_t code, uint16_t handle) {
     DosResult result;
     if (code >= FIRST_CRITICAL_CODE && code <= LAST_CRITICAL_CODE) {
         result.critical.raised = true;
