@@ -470,10 +470,15 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "infocmp -1 screen > whole.src && tic -o \"$PWD/whole\" whole.src && export TERMINFO_DIRS=\"$PWD/whole\"",
         "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
         "export TERMINFO=/no/such/folder HOME=/no/such/home",
+        // A TERMINFO longer than any path.
+        "export TERMINFO=\"$PWD/$(printf %05000d 0)\"",
         // A damaged description first in the search, which the library
         // passes over: cut short, empty, noise, a folder in its place.
         "mkdir -p bad/s && head -c 100 \"$system\" > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s && : > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        // A count of strings of -1 in the header.
+        "mkdir -p bad/s && { head -c 8 \"$system\"; printf '\\377\\377'; tail -c +11 \"$system\"; } > bad/s/screen && "
+        "export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s && head -c 4000 /dev/urandom > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s/screen && export TERMINFO=\"$PWD/bad\"",
     };
@@ -495,16 +500,30 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
 }
 
 // A description whose numbers need 32 bits is compiled in the format of
-// its own (magic 01036); the screen is drawn from it as from any other.
+// its own (magic 01036); the screen is drawn from it as from any other. Its
+// largest number, as the lines of a terminal that reports no size, is no
+// screen's size but does not lose the description its columns: with LINES
+// the screen is drawn.
 TEST(TerminalHostile, DescriptionWithThirtyTwoBitNumbersDrawsTheScreen) {
-    const std::string compile =
-        "printf 'wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,\\n' > wide.src && "
-        "tic -o \"$PWD/ti\" wide.src && export TERMINFO=\"$PWD/ti\" && "
-        "test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036' || exit 1";
-    Pane pane(80, 24, "wide", compile);
-    ASSERT_EQ(pane.wait(), 0);
-    EXPECT_EQ(pane.screen(), last_day_screen());
-    EXPECT_EQ(pane.cursor(), "0,4\n");
+    struct Case {
+        const char* description;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,", ""},
+        {"wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
+         "stty rows 0 cols 0; export LINES=24; unset COLUMNS"},
+    };
+    for (const Case& c : cases) {
+        const std::string compile = std::string("printf '%s\\n' '") + c.description +
+                                    "' > wide.src && tic -o \"$PWD/ti\" wide.src && export TERMINFO=\"$PWD/ti\" && "
+                                    "test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036' || exit 1; " +
+                                    c.size;
+        Pane pane(80, 24, "wide", compile);
+        ASSERT_EQ(pane.wait(), 0) << c.description;
+        EXPECT_EQ(pane.screen(), last_day_screen()) << c.description;
+        EXPECT_EQ(pane.cursor(), "0,4\n") << c.description;
+    }
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
