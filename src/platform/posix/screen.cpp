@@ -59,6 +59,9 @@ public:
     // Sends what is collected; the answer covers every part sent since the
     // last call.
     DosResult send() {
+        // Nothing collected and nothing failed: every write to a redirected
+        // standard output asks.
+        if (used_ == 0 && failed_.ok()) return {};
         note(flush());
         const DosResult result = failed_;
         failed_ = DosResult{};
