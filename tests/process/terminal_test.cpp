@@ -477,8 +477,8 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "mkdir -p bad/s && head -c 100 \"$system\" > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s && : > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         // A count of strings of -1 in the header.
-        "mkdir -p bad/s && { head -c 8 \"$system\"; printf '\\377\\377'; tail -c +11 \"$system\"; } > bad/s/screen && "
-        "export TERMINFO=\"$PWD/bad\"",
+        ("mkdir -p bad/s && { head -c 8 \"$system\"; printf '\\377\\377'; tail -c +11 \"$system\"; } > bad/s/screen && "
+         "export TERMINFO=\"$PWD/bad\""),
         "mkdir -p bad/s && head -c 4000 /dev/urandom > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s/screen && export TERMINFO=\"$PWD/bad\"",
     };
