@@ -127,6 +127,7 @@ void open_output_file(Text name, int channel, int record_length) {
 }
 
 char* file_line_space(int channel, size_t length) {
+    // cppcheck-suppress constVariable ; the caller writes the line into this channel's buffer
     OutputChannel& target = open_channel_numbered(channel);
     if (length > CHANNEL_LINE_CAPACITY) raise_run_time_error(ERR_OUT_OF_MEMORY);
     return target.buffer + target.used;
