@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # gridgen.exe as a user meets it, run under Wine: real files, a fixed clock,
 # a second run at the same time, a full disk, the console in a terminal.
-#   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR START_IN_FOLDER
+#   wine_process_test.sh CASE GRIDGEN_EXE WINE_RUN FAKETIME_LIBRARY REFERENCE_DIR START_IN_FOLDER CONSOLE_PARENT
+#   SEND_CTRL_EVENT
 # Each case prints what went wrong and exits 1, or exits 0; 77 when the host
 # cannot make the case.
 set -uo pipefail
-case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5 start_in_folder=${6:-}
+case_name=$1 exe=$2 wine_run=$3 faketime_library=$4 reference=$5 start_in_folder=${6:-} console_parent=${7:-} send_ctrl_event=${8:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 
 work=$(mktemp -d /tmp/gridgen-wine-XXXXXX)
@@ -69,6 +70,46 @@ pane_script() {  # pane_script DIRECTORY SETUP: runs gridgen.exe in a pane, note
     printf 'TERM=screen timeout --foreground 60 %q %q' "$wine_run" "$exe"
     printf '\necho $? > rc.part; mv rc.part rc; sleep 600\n'
   } >"$1/script"
+}
+
+# "yes" once FILE is held open for good, as by a run that waits to write
+# into a full pipe: Wine's server holds the open file, and the create's own
+# handle is closed again at once. One find over every process's
+# descriptors, not a readlink each: on a busy machine with thousands of
+# descriptors a fork apiece took minutes. Up to 120 s.
+held_for_good() {  # held_for_good FILE
+  local deadline=$((SECONDS + 120))
+  held_open() { [[ -n $(find /proc/[0-9]*/fd -maxdepth 1 -lname "$1" -print -quit 2>/dev/null) ]]; }
+  while ((SECONDS < deadline)); do
+    if held_open "$1"; then
+      sleep 0.5
+      held_open "$1" && echo yes && return
+    fi
+    sleep 0.1
+  done
+}
+
+# Starts gridgen.exe at 12:34:56.78 with standard output a full pipe, and
+# waits until it holds DAILY.DAT open, waiting to write its first progress
+# line; the process is held_run.
+start_held_run() {
+  rm -f "$work/pipe"
+  mkfifo "$work/pipe"
+  exec 3<>"$work/pipe"
+  head -c 65536 /dev/zero >&3
+  mapfile -d '' command < <(gridgen_at 12:34:56.78)
+  (cd "$work" && exec "${command[@]}" </dev/null >&3 2>/dev/null) &
+  held_run=$!
+  check "the run holds the file and waits" yes "$(held_for_good "$work/DAILY.DAT")"
+}
+# Lets the held run go on, and gives its exit code in held_code.
+release_held_run() {
+  cat <&3 >/dev/null &
+  local reader=$!
+  wait "$held_run"
+  held_code=$?
+  kill "$reader" 2>/dev/null
+  exec 3>&-
 }
 
 case $case_name in
@@ -240,39 +281,48 @@ CASES
   second_run)
     # The first run holds DAILY.DAT open while it waits to write its first
     # progress line into a full pipe; the second meets the sharing violation.
-    mkfifo "$work/pipe"
-    exec 3<>"$work/pipe"
-    head -c 65536 /dev/zero >&3
-    mapfile -d '' command < <(gridgen_at 12:34:56.78)
-    (cd "$work" && exec "${command[@]}" </dev/null >&3 2>/dev/null) &
-    first=$!
-    # Wine's server holds the open file. The create's own handle is closed
-    # again at once: the file is held for good once it stays open.
-    # One find over every process's descriptors, not a readlink each: on a
-    # busy machine with thousands of descriptors a fork apiece took minutes.
-    held_open() {
-      [[ -n $(find /proc/[0-9]*/fd -maxdepth 1 -lname "$work/DAILY.DAT" -print -quit 2>/dev/null) ]]
-    }
-    blocked=""
-    deadline=$((SECONDS + 120))
-    while ((SECONDS < deadline)); do
-      if held_open; then
-        sleep 0.5
-        held_open && blocked=yes && break
-      fi
-      sleep 0.1
-    done
-    check "first run holds the file and waits" yes "$blocked"
+    start_held_run
     mkdir "$work/second"
     run_in "$work" 12:34:56.78 "$work/second/out.txt"
     check "second run's exit code" 255 "$?"
     check "second run's report" "$(report "Permission denied" 0020 | od -c)" "$(od -c <"$work/second/out.txt")"
-    cat <&3 >/dev/null &
-    reader=$!
-    wait "$first"
-    check "first run's exit code" 0 "$?"
-    kill "$reader" 2>/dev/null
+    release_held_run
+    check "first run's exit code" 0 "$held_code"
     check "first run's month" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    ;;
+  ctrl_c)
+    # Ctrl-C, which reaches a program under Wine as SIGINT, while the run
+    # waits: it changes nothing, and the run completes.
+    start_held_run
+    # timeout's one child is gridgen.exe itself.
+    program=$(pgrep -P "$held_run")
+    check "gridgen.exe found" yes "$(grep -qa 'gridgen.exe' "/proc/$program/cmdline" 2>/dev/null && echo yes)"
+    kill -INT "$program"
+    sleep 1  # the handler runs in a thread of its own, while the run waits
+    release_held_run
+    check "exit code after Ctrl-C" 0 "$held_code"
+    check "month after Ctrl-C" "$(digest "$reference/month-12-34-56.78.dat")" "$(digest "$work/DAILY.DAT")"
+    ;;
+  window_closed)
+    # The console window closed, or the session ended, while the run waits:
+    # the system starts a thread in the process at CtrlRoutine with the
+    # event, as send_ctrl_event does. The run stops at the next day line:
+    # DAILY.DAT holds the month's first whole day lines, and the process
+    # ends as the system ends one whose window closed (STATUS_CONTROL_C_EXIT,
+    # whose low byte Wine gives: 0x3A).
+    month=$reference/month-12-34-56.78.dat
+    for event in 2 5 6; do  # CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
+      rm -f "$work/DAILY.DAT"
+      start_held_run
+      timeout 60 "$wine_run" "$send_ctrl_event" "$event" gridgen.exe </dev/null >/dev/null 2>&1
+      check "event $event sent" 0 "$?"
+      sleep 2  # the handler runs in a thread of its own, while the run waits
+      release_held_run
+      check "exit code after event $event" 58 "$held_code"
+      size=$(stat -c %s "$work/DAILY.DAT")
+      check "whole day lines after event $event" "yes" "$( ((size % 177 == 0 && size < 5487)) && echo yes)"
+      check "the month's first lines after event $event" "$(head -c "$size" "$month" | digest -)" "$(digest "$work/DAILY.DAT")"
+    done
     ;;
   full_disk)
     # A file system of 4,096 bytes: the 24th block of 175 goes in part.
@@ -324,6 +374,38 @@ CASES
     else
       check "prompt shown" "Hit any key to return to system" "$(pane_rows)"
     fi
+    ;;
+  console_parent)
+    # Started from a parent in its console, as from cmd, every row of the
+    # window full of the parent's text and colours: a completed run, and one
+    # that ends at the key prompt, where the parent sends what a keyboard
+    # sends besides keys before it sends a key. The text window is cleared in
+    # the colours of new text, the bottom row stays as it was, and the
+    # console's modes and cursor shape are put back.
+    bottom="$(printf 'X%.0s' {1..80}) |left"
+    blank=" |text"
+    for run in month prompt; do
+      dir=$work/$run
+      mkdir "$dir"
+      if [[ $run == month ]]; then
+        rows=("$blank" "$blank" "$blank" "   $(progress_line 31) |text")
+        expected="exit code 0"$'\n'"prompt: none"
+      else
+        mkdir "$dir/DAILY.DAT"
+        rows=("$blank" "$(report_line "Path/File access error" 0020) |text" "$blank" "Hit any key to return to system |text")
+        expected="exit code 255"$'\n'"prompt: waits past what is no key"
+      fi
+      for ((row = 4; row < 23; row++)); do rows+=("$blank"); done
+      expected+=$'\n'"output mode put back: yes"$'\n'"input mode put back: yes"$'\n'"cursor put back: yes"
+      expected+=$'\n'"cursor at 0,4"$'\n'"$(printf '%s\n' "${rows[@]}" "$bottom")"
+      printf 'cd %q || exit 1\nTERM=screen timeout --foreground 60 %q %q %q report.txt\necho $? > rc.part; mv rc.part rc; sleep 600\n' \
+        "$dir" "$wine_run" "$console_parent" "Z:${exe//\//\\}" >"$dir/script"
+      start_pane "$dir/script"
+      wait_for_file "$dir/rc"
+      check "console_parent's exit code, $run" 0 "$(cat "$dir/rc")"
+      check "what gridgen.exe left, $run" "$expected" "$(cat "$dir/report.txt" 2>/dev/null)"
+      tmux -L "$socket" kill-server 2>/dev/null
+    done
     ;;
   imports)
     # Every name reaches the system as UTF-16: no ANSI call that takes or

@@ -25,7 +25,12 @@ BOOL WINAPI control_event(DWORD event) {
 
 void take_control_events() { SetConsoleCtrlHandler(control_event, TRUE); }
 
-void give_back_control_events() { SetConsoleCtrlHandler(control_event, FALSE); }
+// After a request to stop the handler is left in place: it waits in the
+// system's list of handlers, whose lock Wine holds while a handler runs, so
+// taking it out would wait for ever, and the process ends right after.
+void give_back_control_events() {
+    if (stop_request == 0) SetConsoleCtrlHandler(control_event, FALSE);
+}
 
 bool stop_requested() { return stop_request != 0; }
 
