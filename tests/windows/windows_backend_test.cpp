@@ -126,8 +126,10 @@ TEST(WindowsPaths, LongFormOfFullPaths) {
 }
 
 TEST(WindowsPaths, EveryNameComesBackUnchanged) {
-    // A lone surrogate too, which Windows names may hold.
-    const wchar_t names[][8] = {L"C:\\a", L"C:\\\x014C", L"C:\\\xD83D\xDE00", L"C:\\\xD800x", L"C:\\\xDC00"};
+    // A lone surrogate too, which Windows names may hold, and the first and
+    // last characters beyond 16 bits, U+10000 and U+10FFFF.
+    const wchar_t names[][8] = {L"C:\\a",      L"C:\\\x014C",       L"C:\\\xD83D\xDE00", L"C:\\\xD800x",
+                                L"C:\\\xDC00", L"C:\\\xD800\xDC00", L"C:\\\xDBFF\xDFFF"};
     for (const auto& name : names) {
         char bytes[64];
         const size_t length = std::wcslen(name);
@@ -142,6 +144,21 @@ TEST(WindowsPaths, EveryNameComesBackUnchanged) {
     EXPECT_EQ(std::string(emoji), "\xF0\x9F\x98\x80");
     char small[4];
     EXPECT_EQ(windows_paths::to_utf8(L"C:\\\x65E5", 4, small, sizeof small), sizeof small);
+}
+
+// A closed handle is free again, as under DOS: the output file opened and
+// closed over and over, more times than there are handles, gets the first
+// file handle each time, and the closed one takes no write.
+TEST(WindowsFiles, AClosedHandleIsFreeAgain) {
+    const InFolder here(L"gridgen-handles");
+    for (int round = 0; round < 25; ++round) {
+        FileHandle handle = -1;
+        ASSERT_TRUE(windows_backend().open_output_file("DAILY.DAT", handle).result.ok()) << round;
+        EXPECT_EQ(handle, 5) << round;
+        ASSERT_TRUE(windows_backend().close_file(handle).ok()) << round;
+    }
+    size_t written = 0;
+    EXPECT_FALSE(windows_backend().write_file(5, "x", 1, written).ok());
 }
 
 TEST(WindowsFiles, OpenOfAFileInUseIsPermissionDenied) {
