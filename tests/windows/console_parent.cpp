@@ -1,6 +1,6 @@
 // A parent in gridgen.exe's console, as cmd is: it leaves the console as a
-// session might (modes, the cursor's shape, text and colours in every row),
-// starts gridgen.exe there, and writes down what gridgen.exe left.
+// session might (modes, the cursor's shape, text and colours in every row,
+// the UTF-8 code page that "chcp 65001" sets), starts gridgen.exe there, and writes down what gridgen.exe left.
 //   console_parent GRIDGEN REPORT
 // At gridgen.exe's key prompt it first sends what a keyboard sends besides
 // keys (a key let go, a modifier key alone, focus, menu, mouse and size
@@ -65,8 +65,9 @@ int wmain(int argc, wchar_t** argv) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (SetConsoleMode(out, OUTPUT_MODE) == 0 || SetConsoleMode(in, INPUT_MODE) == 0 ||
-        SetConsoleCursorInfo(out, &CURSOR) == 0 || GetConsoleScreenBufferInfo(out, &info) == 0) {
+    if (SetConsoleOutputCP(CP_UTF8) == 0 || SetConsoleMode(out, OUTPUT_MODE) == 0 ||
+        SetConsoleMode(in, INPUT_MODE) == 0 || SetConsoleCursorInfo(out, &CURSOR) == 0 ||
+        GetConsoleScreenBufferInfo(out, &info) == 0) {
         return 121;
     }
     // Every row of the window holds text: a letter of its own all along it.
