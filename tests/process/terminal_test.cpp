@@ -406,8 +406,10 @@ std::string plain_lines() { return progress_lines(31, "\r\r\n"); }
 // format, or whose cursor address cannot place the cursor at row 4, column
 // 4 and in the far corner (too long, empty, padding alone, a parameter left
 // out), compiled into a TERMINFO of their own, one without a clear to the
-// end of a line, and a terminal with no size of its own and an unbelievable
-// LINES: plain lines, no control sequence.
+// end of a line, one whose cursor address lacks its NUL, a copy of screen
+// without a cursor address in a folder named in hexadecimal, and a terminal
+// with no size of its own and an unbelievable LINES: plain lines, no control
+// sequence.
 TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string compile =
         "cat > bad.src <<'EOF'\n"
@@ -429,6 +431,19 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\" && mkdir -p ti/h && "
         // A header that says the description holds nothing at all.
         "printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > ti/h/header-only";
+    // A copy of screen without a cursor address, in a folder named in
+    // hexadecimal (73 for s), as the terminfo compiler names them where file
+    // names ignore case.
+    const std::string hexadecimal_folder =
+        "infocmp -1 screen | grep -v 'cup=' > nocup.src && tic -o \"$PWD/hx\" nocup.src && mv hx/s hx/73 && "
+        "export TERMINFO=\"$PWD/hx\"";
+    // A cursor address, last in the string table, without its NUL: the
+    // file and the table's size in the header one byte shorter.
+    const std::string cut_string =
+        "printf '%s\\n' 'cut-cup|cursor address without its NUL, el=\\E[K, cup=\\E[%i%p1%d;%p2%dH,' > cut.src && "
+        "tic -o \"$PWD/ct\" cut.src && f=ct/c/cut-cup && n=$(($(od -An -tu2 -j10 -N2 $f) - 1)) && "
+        "{ head -c 10 $f; printf \"\\\\$(printf %o $((n % 256)))\\\\$(printf %o $((n / 256)))\"; "
+        "tail -c +13 $f | head -c -1; } > cut && mv cut $f && export TERMINFO=\"$PWD/ct\"";
     struct Case {
         const char* term;
         std::string setup;
@@ -440,7 +455,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"pad-cup", compile},      {"home-cup", compile},
                           {"row-cup", compile},      {"column-cup", compile},
                           {"no-el", compile},        {"csr-p3", compile},
-                          {"header-only", compile},  {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
+                          {"header-only", compile},  {"screen", hexadecimal_folder},
+                          {"cut-cup", cut_string},   {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
                           {"screen", "stty cols 1"}, {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
