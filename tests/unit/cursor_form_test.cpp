@@ -2,6 +2,7 @@
 // as the format's interpreter gives, and formats outside the form refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/posix/cursor_form.h"
@@ -15,7 +16,9 @@ using platform::posix::terminal::format_sequence;
 
 std::string text_of(const char* format, int p1, int p2) {
     char out[64];
+    std::memset(out, '#', sizeof out);
     const size_t length = decimal_form_text(decimal_form(format), p1, p2, out, sizeof out);
+    EXPECT_EQ(out[length], '\0') << format;
     return std::string(out, length);
 }
 
@@ -46,6 +49,7 @@ TEST(CursorForm, RefusesOtherEscapes) {
         "\033=%p1%' '%+%c%p2%' '%+%c",               // characters
         "\033[%p1%2d;%p2%2dH",                       // widths
         "\033[%p1%d;%p2%d%%H",                       // a percent sign
+        "\033[$p1%d;%p2%dH",                         // a $ where the % belongs
         "\033[%p1%d;%i%p2%dH",                       // counted from 1 after a parameter
         "\033[%p3%dH",                               // a third parameter
         "\033[%p1%{1}%+%dH",                         // arithmetic
@@ -59,7 +63,9 @@ TEST(CursorForm, RefusesOtherEscapes) {
 
 // Every place of a large screen, against the interpreter.
 TEST(CursorForm, MatchesTheInterpreter) {
-    const char* const formats[] = {"\033[%i%p1%d;%p2%dH", "\033[%p2%d;%p1%dH", "x%i%p2%d%p2%dy%p1%dz"};
+    const char* const formats[] = {"\033[%i%p1%d;%p2%dH", "\033[%p2%d;%p1%dH", "x%i%p2%d%p2%dy%p1%dz",
+                                   // as many pieces as are kept, %i first
+                                   "%i%p1%d;%p2%d;%p1%d;%p2%d;%p1%d;%p2%d;%p1%dx"};
     for (const char* format : formats) {
         const auto form = decimal_form(format);
         ASSERT_TRUE(form.usable) << format;

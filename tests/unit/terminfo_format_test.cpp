@@ -68,7 +68,7 @@ TEST(TerminfoFormat, EvaluatesEachOperator) {
         {"logical or of two false values", "%?%p1%p2%O%tY%eN%;", 0, 0, "N"},
         {"logical not", "%p1%!%d %p2%!%d", 5, 0, "0 1"},
         {"bitwise not", "%p1%~%d", 5, 0, "-6"},
-        {"a variable of each case", "%p1%PZ%p2%Pz%gZ%d%gz%d", 3, 4, "34"},
+        {"the variables at both ends of each case", "%p1%PA%p2%PZ%{5}%Pa%{6}%Pz%gA%d%gZ%d%ga%d%gz%d", 3, 4, "3456"},
         {"a condition inside a first branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 1, "A."},
         {"its other branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 0, "B."},
         {"the outer other branch passes over the inner condition", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 0, 1, "C."},
@@ -82,6 +82,7 @@ TEST(TerminfoFormat, EvaluatesEachOperator) {
 TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
     const Case cases[] = {
         {"a precision", "%p1%.3d|%p1%5.3d|%p1%:-5.2d|", 7, 0, "007|  007|07   |"},
+        {"widths of two digits and of 9", "%p1%12d|%p1%9d", 42, 0, "          42|       42"},
         {"a precision turns the zeros of a width off", "%p1%06.3d", 7, 0, "   007"},
         {"the alternate hexadecimal forms", "%p1%#x %p1%#X %p2%#x", 255, 0, "0xff 0XFF 0"},
         {"a negative decimal", "%p1%d|%p1%5d|%p1%:-5d|%p1%05d", -42, 0, "-42|  -42|-42  |-0042"},
@@ -106,6 +107,8 @@ TEST(TerminfoFormat, RefusesWhatIsNotANumericFormatOfItsParameters) {
         "1%;",         // the end of one never opened
         "%p1%q",       // no such escape
         "%'x",         // a character constant cut short
+        "%'\0'",       // cut short by the end of the string, a quote after it
+        "%p1%P1",      // a variable named by a digit
         "%{12",        // a number constant cut short
     };
     for (const char* format : refused) EXPECT_FALSE(numeric_format(format, 2)) << format;
