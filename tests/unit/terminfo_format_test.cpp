@@ -62,6 +62,10 @@ TEST(TerminfoFormat, EvaluatesEachOperator) {
         {"not equal", "%?%p1%p2%=%tY%eN%;", 4, 5, "N"},
         {"greater", "%?%p1%p2%>%tY%eN%;", 5, 4, "Y"},
         {"equal is not greater", "%?%p1%p2%>%tY%eN%;", 4, 4, "N"},
+        {"less", "%?%p1%p2%<%tY%eN%;", 4, 5, "Y"},
+        {"equal is not less", "%?%p1%p2%<%tY%eN%;", 4, 4, "N"},
+        {"results past a million either way are kept at a million", "%p1%p1%*%d %p2%p2%*%d %p1%p2%*%d %p2%{1000}%*%d",
+         999, -1001, "998001 1000000 -999999 -1000000"},
         {"logical and of two true values", "%?%p1%p2%A%tY%eN%;", 2, 3, "Y"},
         {"logical and with a false one", "%?%p1%p2%A%tY%eN%;", 2, 0, "N"},
         {"logical or with a true one", "%?%p1%p2%O%tY%eN%;", 0, 7, "Y"},
@@ -69,6 +73,8 @@ TEST(TerminfoFormat, EvaluatesEachOperator) {
         {"logical not", "%p1%!%d %p2%!%d", 5, 0, "0 1"},
         {"bitwise not", "%p1%~%d", 5, 0, "-6"},
         {"the variables at both ends of each case", "%p1%PA%p2%PZ%{5}%Pa%{6}%Pz%gA%d%gZ%d%ga%d%gz%d", 3, 4, "3456"},
+        {"a variable never set is 0", "%gA%d%gZ%d%ga%d%gz%d", 3, 4, "0000"},
+        {"a false %t with no %? passes over the rest", "x%p1%tA", 0, 0, "x"},
         {"a condition inside a first branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 1, "A."},
         {"its other branch", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 1, 0, "B."},
         {"the outer other branch passes over the inner condition", "%?%p1%t%?%p2%tA%eB%;%eC%;.", 0, 1, "C."},
@@ -91,11 +97,29 @@ TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
         {"a sign and zeros", "%p1%:+05d", 5, 0, "+0005"},
         {"a character constant and a number pushed", "%'A'%c%{66}%c", 0, 0, "AB"},
         {"a percent sign", "%p1%d%%", 50, 0, "50%"},
+        {"a number from an empty stack is 0", "%d|%p1%d%d", 5, 6, "0|50"},
     };
     expect_each(cases);
     char out[8];
     ASSERT_TRUE(format_sequence("%p1%cx", 0, 0, out, sizeof out));
     EXPECT_EQ(std::string(out), "\200x");
+}
+
+// The stack holds 32 numbers: a 33rd pushed is dropped, and a pop of the
+// empty stack gives 0.
+TEST(TerminfoFormat, KeepsThirtyTwoNumbersOnTheStack) {
+    std::string format;
+    std::string expected;
+    for (int n = 1; n <= 33; ++n) format += "%{" + std::to_string(n) + "}";
+    for (int n = 33; n >= 1; --n) {
+        format += "%d";
+        if (n <= 32) expected += std::to_string(n);
+    }
+    expected += "0";
+    ASSERT_TRUE(numeric_format(format.c_str(), 2));
+    char out[64];
+    ASSERT_TRUE(format_sequence(format.c_str(), 0, 0, out, sizeof out));
+    EXPECT_EQ(std::string(out), expected);
 }
 
 TEST(TerminfoFormat, RefusesWhatIsNotANumericFormatOfItsParameters) {
@@ -108,6 +132,7 @@ TEST(TerminfoFormat, RefusesWhatIsNotANumericFormatOfItsParameters) {
         "%p1%q",       // no such escape
         "%'x",         // a character constant cut short
         "%'\0'",       // cut short by the end of the string, a quote after it
+        "%'x'%s",      // a string parameter after a character constant
         "%p1%P1",      // a variable named by a digit
         "%{12",        // a number constant cut short
     };
@@ -119,6 +144,10 @@ TEST(TerminfoFormat, AnAnswerThatDoesNotFitIsRefused) {
     EXPECT_FALSE(format_sequence("\033[%i%p1%d;%p2%dH", 1000, 1000, out, sizeof out));
     EXPECT_EQ(out[sizeof out - 1], '\0');
     EXPECT_TRUE(format_sequence("\033[%i%p1%dH", 9, 0, out, sizeof out));  // ESC [ 1 0 H and the NUL
+    // Seven characters and the NUL fill the buffer; eight leave no room for the NUL.
+    EXPECT_TRUE(format_sequence("\033[%i%p1%d;%p2%dH", 0, 9, out, sizeof out));
+    EXPECT_EQ(std::string(out), "\033[1;10H");
+    EXPECT_FALSE(format_sequence("\033[%i%p1%d;%p2%dH", 9, 9, out, sizeof out));
 }
 
 TEST(TerminfoFormat, FindsTheEndOfAPaddingDelay) {
