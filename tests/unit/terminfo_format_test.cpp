@@ -89,7 +89,8 @@ TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
     const Case cases[] = {
         {"a precision", "%p1%.3d|%p1%5.3d|%p1%:-5.2d|", 7, 0, "007|  007|07   |"},
         {"widths of two digits and of 9", "%p1%12d|%p1%9d", 42, 0, "          42|       42"},
-        {"a precision turns the zeros of a width off", "%p1%06.3d", 7, 0, "   007"},
+        {"a precision turns the zeros of a width off", "%p1%06.3d|%p1%05.0d", 7, 0, "   007|    7"},
+        {"alternate octal adds no 0 to a leading 0", "%p1%#o|%p2%#o|%p2%#.3o", 0, 8, "0|010|010"},
         {"the alternate hexadecimal forms", "%p1%#x %p1%#X %p2%#x", 255, 0, "0xff 0XFF 0"},
         {"a negative decimal", "%p1%d|%p1%5d|%p1%:-5d|%p1%05d", -42, 0, "-42|  -42|-42  |-0042"},
         {"a negative number unsigned", "%p1%x %p1%X %p1%o", -1, 0, "ffffffff FFFFFFFF 37777777777"},
