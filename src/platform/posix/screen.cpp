@@ -132,18 +132,19 @@ int environment_number(Text prefix) {
 }
 
 // The screen's size: the window's own; where the terminal reports none,
-// LINES and COLUMNS; then the description's.
+// LINES and COLUMNS, the description's lines and cols filling in what they
+// leave out.
 bool screen_dimensions(int fd, int& rows, int& columns) {
     if (window_size(fd, rows, columns)) return believable(rows, columns);
     int described_rows = 0;
     int described_columns = 0;
-    const bool described = terminal::described_size(described_rows, described_columns);
+    terminal::described_size(described_rows, described_columns);
     const int lines = environment_number("LINES=");
     const int cols = environment_number("COLUMNS=");
     if (lines < 0 || cols < 0) return false;
     rows = lines > 0 ? lines : described_rows;
     columns = cols > 0 ? cols : described_columns;
-    return (described || (lines > 0 && cols > 0)) && believable(rows, columns);
+    return believable(rows, columns);
 }
 
 DosResult send_to_terminal(const char* data, std::size_t count, std::size_t& sent) {

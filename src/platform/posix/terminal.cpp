@@ -178,13 +178,11 @@ bool load() {
     return true;
 }
 
-bool described_size(int& row_count, int& column_count) {
+void described_size(int& row_count, int& column_count) {
     const int described_rows = number_capability(NUMBER_LINES);
     const int described_columns = number_capability(NUMBER_COLUMNS);
-    if (described_rows <= 0 || described_columns <= 0) return false;
-    row_count = described_rows;
-    column_count = described_columns;
-    return true;
+    row_count = described_rows > 0 ? described_rows : 0;
+    column_count = described_columns > 0 ? described_columns : 0;
 }
 
 bool places_cursor(int row, int column) {

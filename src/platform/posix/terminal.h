@@ -34,8 +34,8 @@ char* output_buffer();
 // numeric format; false too before take_memory.
 bool load();
 
-// The size the description gives; false when it gives none.
-bool described_size(int& row_count, int& column_count);
+// The size the description gives; 0 for a number it leaves out.
+void described_size(int& row_count, int& column_count);
 
 // Whether the cursor address sends something that tells this place (row
 // and column from 1 on) from the places above and to its left: a sequence
