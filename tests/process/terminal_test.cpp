@@ -515,47 +515,62 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
     EXPECT_LT(drawn, static_cast<int>(std::size(settings)));
 }
 
-// A description whose numbers need 32 bits is compiled in the format of
-// its own (magic 01036); the screen is drawn from it as from any other. Its
-// largest number, as the lines of a terminal that reports no size, is no
+// Descriptions the screen is drawn from as from any other. One whose
+// numbers need 32 bits is compiled in the format of its own (magic 01036);
+// its largest number, as the lines of a terminal that reports no size, is no
 // screen's size but does not lose the description its columns: with LINES
-// the screen is drawn.
-TEST(TerminalHostile, DescriptionWithThirtyTwoBitNumbersDrawsTheScreen) {
+// the screen is drawn. A cursor address with padding, which is left out;
+// and one that clamps the column at the last one, which still tells the far
+// corner from the place to its left.
+TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
     struct Case {
+        const char* term;
         const char* description;
         const char* size;
     };
     const Case cases[] = {
-        {"wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,", ""},
-        {"wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
+        {"wide", "wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,", ""},
+        {"wide", "wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
          "stty rows 0 cols 0; export LINES=24; unset COLUMNS"},
+        {"pad-cup", "pad-cup|cursor address with padding, cup=\\E[%i%p1%d;%p2%dH$<2>, use=screen,", ""},
+        {"clamp-cup",
+         "clamp-cup|column clamped at the last, cup=\\E[%p1%{1}%+%d;%?%p2%{79}%<%t%p2%{1}%+%d%e80%;H, use=screen,", ""},
     };
     for (const Case& c : cases) {
+        const std::string wide = std::string(c.term) == "wide" ? " && test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036'"
+                                                               : "";
         const std::string compile = std::string("printf '%s\\n' '") + c.description +
-                                    "' > wide.src && tic -o \"$PWD/ti\" wide.src && export TERMINFO=\"$PWD/ti\" && "
-                                    "test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036' || exit 1; " +
-                                    c.size;
-        Pane pane(80, 24, "wide", compile);
+                                    "' > odd.src && tic -o \"$PWD/ti\" odd.src && export TERMINFO=\"$PWD/ti\"" + wide +
+                                    " || exit 1; " + c.size;
+        Pane pane(80, 24, c.term, compile);
         ASSERT_EQ(pane.wait(), 0) << c.description;
         EXPECT_EQ(pane.screen(), last_day_screen()) << c.description;
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.description;
+        EXPECT_EQ(pane.output().find('<'), std::string::npos) << c.description << ": padding was sent";
     }
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
-// the terminal reports no size.
+// the terminal reports no size, and the description's lines and cols fill
+// in what they leave out.
 TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     std::vector<std::string> ten_rows = last_day_screen();
     for (int row = 9; row < 23; ++row) ten_rows[row] = "fill" + std::to_string(row + 1);
+    const std::string ten_described =
+        "printf 'ten|ten rows and no columns, lines#10, cols@, use=screen,\\n' > ten.src && "
+        "tic -o \"$PWD/ti\" ten.src && export TERMINFO=\"$PWD/ti\"; ";
     struct Case {
-        const char* setup;
+        std::string setup;
         std::vector<std::string> screen;
+        const char* term = "screen";
     };
     const Case cases[] = {{"export LINES=50 COLUMNS=200", last_day_screen()},
                           {"export LINES=10 COLUMNS=40", last_day_screen()},
-                          {"stty rows 0 cols 0; export LINES=10 COLUMNS=40", ten_rows}};
+                          {"stty rows 0 cols 0; export LINES=10 COLUMNS=40", ten_rows},
+                          {"stty rows 0 cols 0", last_day_screen()},
+                          {ten_described + "stty rows 0 cols 0; export COLUMNS=40", ten_rows, "ten"}};
     for (const Case& c : cases) {
-        Pane pane(80, 24, "screen", c.setup);
+        Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.setup;
         EXPECT_EQ(pane.screen(), c.screen) << c.setup;
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.setup;
