@@ -493,9 +493,16 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
 
 // DAILY.DAT a FIFO of one page whose reader takes a little and then stops:
 // the run waits on the file as on a full standard output, and SIGTERM or
-// SIGHUP still ends it, with nothing more sent to the FIFO.
+// SIGHUP still ends it, with nothing more sent to the FIFO. The same where
+// the request comes while the run is stopped (SIGSTOP) in that wait and the
+// reader then takes everything: continued, the run ends by the request and
+// does not send the block the wait was for, though the FIFO has room now.
 TEST(Hostile, StopSignalWhileAFifoIsFull) {
-    for (const int number : {SIGTERM, SIGHUP}) {
+    struct Case {
+        int number;
+        bool drained_while_stopped;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
         TempDir dir;
         const std::string fifo = dir.file("DAILY.DAT");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -507,21 +514,31 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
         process::Child running = process::start_gridgen(options);
         const int fd = process::writing_descriptor(running.pid, fifo);
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(process::blocked_writing(running.pid, fd)) << number;
+        ASSERT_TRUE(process::blocked_writing(running.pid, fd)) << c.number;
         std::string received(1000, '\0');
         ASSERT_EQ(read(reader, received.data(), received.size()), 1000);
-        kill(running.pid, number);
-        const bool ended = process::ends(running.pid);
-        const process::Outcome outcome = process::finish_gridgen(running);
-        ASSERT_TRUE(ended) << "the stop signal did not end the wait, " << number;
-        EXPECT_EQ(outcome.signal, number);
-        // The page holds 23 blocks; the run waits with the block of day 24.
-        EXPECT_EQ(outcome.output, progress_lines(24)) << number;
         char buffer[4096];
         ssize_t n = 0;
+        if (c.drained_while_stopped) {
+            kill(running.pid, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(waitpid(running.pid, &status, WUNTRACED), running.pid);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            kill(running.pid, c.number);
+            while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+            kill(running.pid, SIGCONT);
+        } else {
+            kill(running.pid, c.number);
+        }
+        const bool ended = process::ends(running.pid);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        ASSERT_TRUE(ended) << "the stop signal did not end the wait, " << c.number;
+        EXPECT_EQ(outcome.signal, c.number);
+        // The page holds 23 blocks; the run waits with the block of day 24.
+        EXPECT_EQ(outcome.output, progress_lines(24)) << c.number;
         while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
         close(reader);
-        EXPECT_EQ(received, month().substr(0, 23 * 175)) << number;
+        EXPECT_EQ(received, month().substr(0, 23 * 175)) << c.number << (c.drained_while_stopped ? ", drained" : "");
     }
 }
 
