@@ -179,6 +179,22 @@ public:
 
     std::string cursor() { return tmux("display-message -p '#{cursor_x},#{cursor_y}'"); }
 
+    // The word of the preloaded shim that cuts a terminal write, in the
+    // file "cut": "stalled" or "not stalled"; empty after some seconds
+    // without.
+    std::string cut_note() {
+        std::string note;
+        for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            note = process::read_file(dir_.file("cut"));
+        }
+        return note;
+    }
+
+    void resize(int columns, int rows) {
+        tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+
     // What gridgen wrote to the terminal, from after the screen was filled:
     // once the raw file has caught up with each end of gridgen so far.
     std::string output() {
@@ -578,6 +594,26 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     }
 }
 
+// The window made taller while the run scrolls it (the terminal stalled
+// at the scroll region's setting, then let go): at the end the scroll
+// region is the whole screen at its new size, so later output scrolls every
+// row.
+TEST(TerminalHostile, ScrollRegionFollowsAResizeDuringTheRun) {
+    Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=[1;4r", "GRIDGEN_CUT_NOTE=cut"},
+              CUT_TERMINAL_WRITE_LIBRARY);
+    const std::string note = pane.cut_note();
+    ASSERT_TRUE(note == "stalled" || note == "not stalled") << "the write was not cut";
+    if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+    pane.resize(40, 8);
+    pane.send_keys("C-q");
+    ASSERT_EQ(pane.wait(), 0);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+    pane.print_more_lines();
+    const std::vector<std::string> after = pane.screen();
+    ASSERT_EQ(after.size(), 8u);
+    EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
+}
+
 // A terminal write that the terminal cut short and then stalled (at the end
 // of the scroll region's setting on a five-row terminal, and in the middle
 // of a cursor address on a larger one), then SIGTERM or SIGHUP (whose
@@ -609,11 +645,7 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         Pane pane(40, c.rows, "screen", "", "0", false,
                   {std::string("GRIDGEN_CUT_AFTER=") + c.cut_after, "GRIDGEN_CUT_NOTE=cut"}, CUT_TERMINAL_WRITE_LIBRARY,
                   c.hide_proc ? hidden : "");
-        std::string note;
-        for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            note = process::read_file(pane.file("cut"));
-        }
+        const std::string note = pane.cut_note();
         ASSERT_TRUE(note == "stalled" || note == "not stalled") << c.cut_after << ": the write was not cut";
         if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
         pane.signal_program(c.signal);
