@@ -374,7 +374,8 @@ TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
 
 // Stopped at the prompt by SIGSTOP, SIGTTIN or Ctrl-Z, and continued with
 // fg after the shell has put its own settings back: the prompt takes a
-// single key again, without echo.
+// single key again, without echo, and a second Ctrl-Z stops it as the first
+// did.
 TEST(TerminalError, ContinuedPromptTakesASingleKey) {
     struct Case {
         const char* stop;
@@ -396,6 +397,14 @@ TEST(TerminalError, ContinuedPromptTakesASingleKey) {
         }
         ASSERT_EQ(pane.wait(), 128 + c.number) << c.stop;
         EXPECT_TRUE(pane.continue_job()) << c.stop << ": the prompt's settings did not come back";
+        if (c.key) {
+            // Ctrl-Z again: the user's settings go back for the second stop
+            // as for the first.
+            pane.send_keys("C-z");
+            EXPECT_EQ(pane.wait_continued(), 128 + SIGTSTP);
+            EXPECT_TRUE(pane.terminal_settings_kept()) << "a second Ctrl-Z";
+            continue;
+        }
         // The shell has told of the stopped job meanwhile.
         const std::vector<std::string> before = pane.screen();
         pane.send_keys("x");
