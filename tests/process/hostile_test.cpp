@@ -387,7 +387,8 @@ TEST(Hostile, FileSizeLimitsAtEveryBlock) {
 
 // A limit on descriptors with one free only, at every number from 3 up and
 // at the edges of the backend's table of open files (15, 16) and beyond:
-// DAILY.DAT takes that one, and the month is whole. The descriptors below it
+// DAILY.DAT takes that one, and the month is whole, an older and longer
+// file cut to it. The descriptors below it
 // are taken by /dev/null; the loader needs the free one a moment first. On
 // the real clock, as faketime keeps a descriptor of its own.
 TEST(Hostile, DescriptorLimitsWithOneFree) {
@@ -409,6 +410,7 @@ TEST(Hostile, DescriptorLimitsWithOneFree) {
         options.directory = dir.path();
         options.fixed_clock = false;
         options.prefix = {"python3", "-c", hold, std::to_string(free)};
+        process::write_file(dir.file("DAILY.DAT"), std::string(40 * 175, 'X'));
         const process::Outcome outcome = process::run_gridgen(options);
         EXPECT_EQ(outcome.exit_code, 0) << what;
         EXPECT_EQ(outcome.output, progress_lines()) << what;
