@@ -5,7 +5,8 @@
 // terminal's output is stopped as by a Ctrl-S typed there (an XOFF pushed
 // into its input), and the file GRIDGEN_CUT_NOTE says "stalled" (or "not
 // stalled" where the system refused the XOFF). Everything after is the
-// kernel's own doing.
+// kernel's own doing. With GRIDGEN_BYTE_AT_A_TIME set, every terminal write
+// takes one byte only, as a terminal may.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@ static int cut;
 static ssize_t real_write(int fd, const void* data, size_t count) { return syscall(SYS_write, fd, data, count); }
 
 ssize_t write(int fd, const void* data, size_t count) {
+    if (count > 1 && getenv("GRIDGEN_BYTE_AT_A_TIME") != NULL && isatty(fd)) return real_write(fd, data, 1);
     const char* marker = getenv("GRIDGEN_CUT_AFTER");
     if (cut || marker == NULL || !isatty(fd)) return real_write(fd, data, count);
     const char* found = memmem(data, count, marker, strlen(marker));

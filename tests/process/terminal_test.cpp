@@ -247,14 +247,26 @@ std::string without_proc() {
 std::vector<std::string> blank_rows(int count) { return std::vector<std::string>(static_cast<std::size_t>(count)); }
 
 TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
-    Pane pane(80, 24, "screen");
-    ASSERT_EQ(pane.wait(), 0);
     std::vector<std::string> expected = blank_rows(23);
     expected[3] = "   " + progress_line(31);
     expected.push_back("bottom-row");
-    EXPECT_EQ(pane.screen(), expected);
-    EXPECT_EQ(pane.cursor(), "0,4\n");
-    EXPECT_TRUE(pane.terminal_settings_kept());
+    // Also where the terminal takes one byte of each write: the same bytes
+    // reach it.
+    std::string whole_writes;
+    for (const bool byte_at_a_time : {false, true}) {
+        Pane pane(80, 24, "screen", "", "0", false,
+                  byte_at_a_time ? std::vector<std::string>{"GRIDGEN_BYTE_AT_A_TIME=1"} : std::vector<std::string>{},
+                  byte_at_a_time ? CUT_TERMINAL_WRITE_LIBRARY : "");
+        ASSERT_EQ(pane.wait(), 0) << byte_at_a_time;
+        EXPECT_EQ(pane.screen(), expected) << byte_at_a_time;
+        EXPECT_EQ(pane.cursor(), "0,4\n") << byte_at_a_time;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << byte_at_a_time;
+        if (byte_at_a_time) {
+            EXPECT_EQ(pane.output(), whole_writes);
+        } else {
+            whole_writes = pane.output();
+        }
+    }
 }
 
 TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
