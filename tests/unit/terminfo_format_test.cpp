@@ -97,6 +97,7 @@ TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
         {"the signs asked for", "%p1%:+d %p1% d %p2%:+d", 5, -5, "+5  5 -5"},
         {"a sign and zeros", "%p1%:+05d", 5, 0, "+0005"},
         {"a character constant and a number pushed", "%'A'%c%{66}%c", 0, 0, "AB"},
+        {"a number of six digits pushed", "%{123456}%d", 0, 0, "123456"},
         {"a percent sign", "%p1%d%%", 50, 0, "50%"},
         {"a number from an empty stack is 0", "%d|%p1%d%d", 5, 6, "0|50"},
     };
