@@ -159,6 +159,8 @@ TEST(TerminfoFormat, FindsTheEndOfAPaddingDelay) {
     EXPECT_EQ(padding_end(text + 10), text + 15);
     EXPECT_EQ(padding_end(text + 16), nullptr);  // not a delay
     EXPECT_EQ(padding_end(text + 20), nullptr);
+    EXPECT_EQ(padding_end("$x>"), nullptr);   // a $ without its <
+    EXPECT_EQ(padding_end("x<5>"), nullptr);  // a < without its $
 }
 
 }  // namespace
