@@ -329,8 +329,10 @@ TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
 
 // The run's channels and texts live in fixed space: asking for more than
 // there is ends in the run-time error of exhausted memory, before any file
-// is touched.
-TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
+// is touched. A channel is used by its number, 1 to 255, once opened, and
+// opened once, with a record length of at least 1: anything else is a bad
+// file number, an error without a text of its own ("Unprintable error").
+TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
     struct SpaceCase {
         const char* what;
         void (*operation)();
@@ -360,6 +362,27 @@ TEST(RunTimeError, FixedSpaceRunsOutAsOutOfMemoryOrStringSpace) {
          "Out of memory", 1},
         {"a console line longer than its space",
          [] { runtime::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
+        {"a line for channel 0",
+         [] {
+             runtime::open_output_file("X", 1, 10);
+             (void)runtime::file_line_space(0, 5);
+         },
+         "Unprintable error", 1},
+        {"a line for a channel not open",
+         [] {
+             runtime::open_output_file("X", 1, 10);
+             (void)runtime::file_line_space(2, 5);
+         },
+         "Unprintable error", 1},
+        {"a channel past the last", [] { runtime::open_output_file("X", runtime::MAX_CHANNEL + 1, 10); },
+         "Unprintable error", 0},
+        {"a channel opened twice",
+         [] {
+             runtime::open_output_file("X", 1, 10);
+             runtime::open_output_file("Y", 1, 10);
+         },
+         "Unprintable error", 1},
+        {"a record length of 0", [] { runtime::open_output_file("X", 1, 0); }, "Unprintable error", 0},
     };
     for (const SpaceCase& c : cases) {
         TestBackend backend;
