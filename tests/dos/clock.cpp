@@ -44,11 +44,6 @@ bool parse_time(const char* t, Reading& reading) {
     return true;
 }
 
-void put_reading(tool::Line& line, uint16_t cx, uint16_t dx) {
-    line.decimal(cx >> 8, 2).character(':').decimal(cx & 0xFFu, 2).character(':');
-    line.decimal(dx >> 8, 2).character('.').decimal(dx & 0xFFu, 2).text("\r\n");
-}
-
 }  // namespace
 
 extern "C" [[noreturn]] void dos_main() {
@@ -68,7 +63,7 @@ extern "C" [[noreturn]] void dos_main() {
     for (uint32_t count = estimate > 3 ? estimate - 3 : 0; count <= estimate + 3 && !hit; ++count) {
         set_ticks_at_edge(count);
         const Reading got = dos_time();
-        put_reading(near, got.cx, got.dx);
+        tool::put_time(near, got.cx, got.dx);
         if (got.cx == wanted.cx && got.dx == wanted.dx) {
             found = count;
             hit = true;
@@ -85,12 +80,6 @@ extern "C" [[noreturn]] void dos_main() {
     dos::set_vector(0x21, previous_int21);
     if (code < 0) tool::fail("CLOCK: cannot run the program");
 
-    static tool::Line line;
-    if (hook_clock_seen != 0) {
-        put_reading(line, hook_clock_cx, hook_clock_dx);
-    } else {
-        line.text("none\r\n");
-    }
-    if (!tool::write_whole_file("CLOCK.TXT", line.data(), line.size())) tool::fail("CLOCK: cannot write CLOCK.TXT");
+    tool::write_clock_reading();
     dos::terminate(static_cast<uint8_t>(code));
 }

@@ -86,6 +86,11 @@ Line& Line::decimal(unsigned value, int digits) {
     return *this;
 }
 
+void put_time(Line& line, uint16_t cx, uint16_t dx) {
+    line.decimal(cx >> 8, 2).character(':').decimal(cx & 0xFFu, 2).character(':');
+    line.decimal(dx >> 8, 2).character('.').decimal(dx & 0xFFu, 2).text("\r\n");
+}
+
 void print(const char* text) { dos::write_handle(1, text, length(text)); }
 
 bool write_whole_file(const char* name, const char* data, size_t size) {
@@ -128,6 +133,16 @@ int run_child(const char* program) {
     r = dos::registers(0x4D00);
     dos::dos_call(r);
     return r.al();
+}
+
+void write_clock_reading() {
+    static Line line;
+    if (hook_clock_seen != 0) {
+        put_time(line, hook_clock_cx, hook_clock_dx);
+    } else {
+        line.text("none\r\n");
+    }
+    if (!write_whole_file("CLOCK.TXT", line.data(), line.size())) fail("cannot write CLOCK.TXT");
 }
 
 void fail(const char* why) {

@@ -37,6 +37,10 @@ private:
     size_t size_ = 0;
 };
 
+// A time of day as DOS gives it (CH hour, CL minute, DH second, DL
+// hundredths), as HH:MM:SS.hh and a line end.
+void put_time(Line& line, uint16_t cx, uint16_t dx);
+
 void print(const char* text);
 // Creates the file and writes the text to it; false on any failure.
 bool write_whole_file(const char* name, const char* data, size_t size);
@@ -46,6 +50,10 @@ void release_memory();
 // Runs the program (a full name) with an empty command tail and this
 // program's environment; its exit code, or -1 when DOS could not run it.
 int run_child(const char* program);
+
+// Writes to CLOCK.TXT the first time of day the child got (the hook's
+// note), or "none"; fails when it cannot.
+void write_clock_reading();
 
 [[noreturn]] void fail(const char* why);
 
