@@ -103,6 +103,11 @@ if(GRIDGEN_TESTS)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox-x ${group})
     set_tests_properties(dosbox_x_${group} PROPERTIES TIMEOUT 300)
   endforeach()
+  # The memory need once, under DOSBox 0.74: the block the program gets is
+  # ROOM.COM's doing, the same under either emulator.
+  add_test(NAME dos_MemoryNeedTest
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox MemoryNeedTest)
+  set_tests_properties(dos_MemoryNeedTest PROPERTIES TIMEOUT 120)
   # The release ZIP is made and checked once; its program runs under DOSBox.
   add_test(NAME dos_ReleaseZipTest
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/dos_tests.py ${CMAKE_BINARY_DIR} dosbox ReleaseZipTest)

@@ -8,7 +8,7 @@ longer old month, write-protected) and a pipe.
 Each test class runs its batch, a list of steps (a run of the program
 with the tools around it), and then reads what the steps left: DAILY.DAT,
 files the batch wrote, and the dumps of our DOS tools (CLOCK.COM,
-CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM). DOSBox runs the steps in one
+CRIT24.COM, SCREEN.COM, READER.COM, STATE.COM, ROOM.COM). DOSBox runs the steps in one
 session; DOSBox-X runs each in a session of its own, so that its known abort
 costs one step run again.
 
@@ -36,7 +36,7 @@ REFERENCE_PROGRAM = os.path.join(SOURCE_DIR, "tools", "reference_month.py")
 BUILD_DIR = None  # set from the command line
 EMULATOR = None  # "dosbox" or "dosbox-x", from the command line
 PROGRAMS = ["GRIDGEN.COM", "CLOCK.COM", "CRIT24.COM", "SCREEN.COM", "READER.COM", "STATE.COM",
-            "BASELINE.COM"]
+            "ROOM.COM", "BASELINE.COM"]
 SESSION_TIMEOUT = 180
 DOSBOX_X_RUNNER = os.path.join(SOURCE_DIR, "tests", "dos", "dosbox_x.js")
 # DOSBox-X in WebAssembly now and then aborts while it closes the files of a
@@ -469,6 +469,83 @@ class DosVersionTest(unittest.TestCase):
 
     def test_existing_month_unchanged(self):
         self.assertEqual(self.session.read("DAILY.DAT"), self.OLD)
+
+
+def memory_need():
+    """Bytes from the start of the program's segment (its program segment
+    prefix) to the end of the last section in memory, the stack, as the
+    linked ELF file's section table gives them, rounded up to a paragraph."""
+    result = subprocess.run(["size", "-A", "-d", os.path.join(BUILD_DIR, "gridgen_dos.elf")], check=True,
+                            stdout=subprocess.PIPE, text=True)
+    end = 0
+    for line in result.stdout.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[0].startswith(".") and fields[1].isdigit():
+            end = max(end, int(fields[1]) + int(fields[2]))
+    return (end + 15) // 16 * 16
+
+
+def documented_need_kb():
+    """The free memory the DOS guide and docs/backends.md give, in KB;
+    the two must agree."""
+    with open(os.path.join(SOURCE_DIR, "packaging", "dos", "README.TXT"), encoding="ascii") as f:
+        guide = re.search(r"About (\d+) KB of free memory", f.read())
+    with open(os.path.join(SOURCE_DIR, "docs", "backends.md"), encoding="utf-8") as f:
+        backends = re.search(r"program\s+segment prefix, take about (\d+) KB", f.read())
+    if guide is None or backends is None:
+        raise AssertionError("no memory figure in packaging/dos/README.TXT or docs/backends.md")
+    if guide.group(1) != backends.group(1):
+        raise AssertionError(f"the guide says {guide.group(1)} KB, docs/backends.md {backends.group(1)} KB")
+    return int(guide.group(1))
+
+
+class MemoryNeedTest(unittest.TestCase):
+    """GRIDGEN.COM in a memory block of a chosen size (ROOM.COM holds the
+    rest of memory): the exact need and the documented figure in KB are
+    enough for the month; a paragraph less than the need, and a KB less
+    than the figure, give the report before the run and leave DAILY.DAT as
+    it was. The program also writes nothing past its block."""
+
+    OLD = b"an old month\r\n"
+
+    @classmethod
+    def setUpClass(cls):
+        need = memory_need() // 16
+        kb = documented_need_kb()
+        cls.CASES = [
+            # what, paragraphs, enough
+            ("the need", need, True),
+            ("a paragraph less", need - 1, False),
+            (f"the documented {kb} KB", kb * 64, True),
+            (f"{kb - 1} KB", (kb - 1) * 64, False),
+        ]
+        batch = []
+        for n, (_, paragraphs, _) in enumerate(cls.CASES):
+            batch.append(["copy OLD.DAT DAILY.DAT > NUL", f"ROOM.COM {paragraphs:X} C:\\GRIDGEN.COM > OUT{n}.TXT"]
+                         + exit_code_lines(f"CODE{n}.TXT")
+                         + [f"copy DAILY.DAT MONTH{n}.DAT > NUL", f"copy CLOCK.TXT CLOCK{n}.TXT > NUL"])
+        cls.session = Session(batch, files={"OLD.DAT": cls.OLD})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.remove()
+
+    def test_enough_gives_the_month_and_less_the_report(self):
+        table = reference_months()
+        for n, (what, paragraphs, enough) in enumerate(self.CASES):
+            with self.subTest(what, paragraphs=paragraphs):
+                output = self.session.text(f"OUT{n}.TXT")
+                month = self.session.read(f"MONTH{n}.DAT")
+                if enough:
+                    self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "0", output)
+                    self.assertEqual(output, progress_lines())
+                    self.assertEqual(len(month), 5487)
+                    reported = self.session.text(f"CLOCK{n}.TXT").strip()
+                    self.assertEqual(sha256(month), reference_month(reported, table))
+                else:
+                    self.assertEqual(self.session.exit_code(f"CODE{n}.TXT"), "255", output)
+                    self.assertEqual(output, "Out of stack space")
+                    self.assertEqual(month, self.OLD)
 
 
 class CriticalErrorTest(unittest.TestCase):
