@@ -117,10 +117,12 @@ TEST(WindowsPaths, LongFormOfFullPaths) {
     EXPECT_EQ(long_form("C:/a/b"), L"\\\\?\\C:\\a\\b");
     // Two, three and four bytes: Ō, 日, and a character beyond 16 bits.
     EXPECT_EQ(long_form("C:\\\xC5\x8C\\\xE6\x97\xA5\\\xF0\x9F\x98\x80"), L"\\\\?\\C:\\\x014C\\\x65E5\\\xD83D\xDE00");
-    // No UTF-8: a lone continuation byte, a cut sequence, an overlong form.
+    // No UTF-8: a lone continuation byte, a cut sequence, an overlong form,
+    // a character past U+10FFFF.
     EXPECT_EQ(long_form("C:\\\x80"), L"(refused)");
     EXPECT_EQ(long_form("C:\\\xE6\x97"), L"(refused)");
     EXPECT_EQ(long_form("C:\\\xC0\xAF"), L"(refused)");
+    EXPECT_EQ(long_form("C:\\\xF4\x90\x80\x80"), L"(refused)");
     wchar_t small[10];
     EXPECT_FALSE(windows_paths::to_long_form("C:\\folder\\DAILY.DAT", small, 10));
 }
