@@ -1,7 +1,10 @@
 // A parent in gridgen.exe's console, as cmd is: it leaves the console as a
 // session might (modes, the cursor's shape, text and colours in every row,
 // the UTF-8 code page that "chcp 65001" sets), starts gridgen.exe there, and writes down what gridgen.exe left.
-//   console_parent GRIDGEN REPORT
+//   console_parent GRIDGEN REPORT [refused]
+// With "refused", gridgen.exe's standard output is the console opened for
+// reading only, which takes every call that reads and refuses every one
+// that writes, and its standard error the file err.txt.
 // At gridgen.exe's key prompt it first sends what a keyboard sends besides
 // keys (a key let go, a modifier key alone, focus, menu, mouse and size
 // events), then a key. Exits with 0 once the report is written, with 120 and
@@ -61,7 +64,7 @@ std::string rows_of(HANDLE out, const SMALL_RECT& window) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 120;
+    if (argc != 3 && argc != 4) return 120;
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -84,6 +87,20 @@ int wmain(int argc, wchar_t** argv) {
     static wchar_t command[] = L"gridgen.exe";
     STARTUPINFOW start{};
     start.cb = sizeof start;
+    if (argc == 4) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                       OPEN_EXISTING, 0, nullptr);
+        start.hStdError =
+            CreateFileW(L"err.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+        start.hStdInput = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherited, OPEN_EXISTING, 0, nullptr);
+        if (start.hStdOutput == INVALID_HANDLE_VALUE || start.hStdError == INVALID_HANDLE_VALUE ||
+            start.hStdInput == INVALID_HANDLE_VALUE) {
+            return 128;
+        }
+    }
     PROCESS_INFORMATION process{};
     if (CreateProcessW(argv[1], command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) == 0) {
         return 122;

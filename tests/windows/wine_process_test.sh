@@ -377,33 +377,42 @@ CASES
     ;;
   console_parent)
     # Started from a parent in its console, as from cmd, every row of the
-    # window full of the parent's text and colours: a completed run, and one
+    # window full of the parent's text and colours: a completed run, one
     # that ends at the key prompt, where the parent sends what a keyboard
-    # sends besides keys before it sends a key. The text window is cleared in
-    # the colours of new text, the bottom row stays as it was, and the
-    # console's modes and cursor shape are put back.
+    # sends besides keys before it sends a key, and one whose standard output
+    # is the console opened for reading only, which refuses the clearing of
+    # the window: a device that cannot take the write. The text window is
+    # cleared in the colours of new text, the bottom row stays as it was, and
+    # the console's modes and cursor shape are put back.
     bottom="$(printf 'X%.0s' {1..80}) |left"
     blank=" |text"
-    for run in month prompt; do
+    for run in month prompt refused; do
       dir=$work/$run
       mkdir "$dir"
-      if [[ $run == month ]]; then
-        rows=("$blank" "$blank" "$blank" "   $(progress_line 31) |text")
-        expected="exit code 0"$'\n'"prompt: none"
-      else
-        mkdir "$dir/DAILY.DAT"
-        rows=("$blank" "$(report_line "Path/File access error" 0020) |text" "$blank" "Hit any key to return to system |text")
-        expected="exit code 255"$'\n'"prompt: waits past what is no key"
-      fi
-      for ((row = 4; row < 23; row++)); do rows+=("$blank"); done
+      refused=""
+      case $run in
+        month)
+          rows=("$blank" "$blank" "$blank" "   $(progress_line 31) |text")
+          expected="exit code 0"$'\n'"prompt: none" ;;
+        prompt)
+          mkdir "$dir/DAILY.DAT"
+          rows=("$blank" "$(report_line "Path/File access error" 0020) |text" "$blank" "Hit any key to return to system |text")
+          expected="exit code 255"$'\n'"prompt: waits past what is no key" ;;
+        refused)
+          refused=refused rows=()
+          for letter in {A..W}; do rows+=("$(printf "$letter%.0s" {1..80}) |left"); done
+          expected="exit code 255"$'\n'"prompt: waits past what is no key" ;;
+      esac
+      for ((row = ${#rows[@]}; row < 23; row++)); do rows+=("$blank"); done
       expected+=$'\n'"output mode put back: yes"$'\n'"input mode put back: yes"$'\n'"cursor put back: yes"
-      expected+=$'\n'"cursor at 0,4"$'\n'"$(printf '%s\n' "${rows[@]}" "$bottom")"
-      printf 'cd %q || exit 1\nTERM=screen timeout --foreground 60 %q %q %q report.txt\necho $? > rc.part; mv rc.part rc; sleep 600\n' \
-        "$dir" "$wine_run" "$console_parent" "Z:${exe//\//\\}" >"$dir/script"
+      expected+=$'\n'"cursor at 0,$([[ $run == refused ]] && echo 0 || echo 4)"$'\n'"$(printf '%s\n' "${rows[@]}" "$bottom")"
+      printf 'cd %q || exit 1\nTERM=screen timeout --foreground 60 %q %q %q report.txt %s\necho $? > rc.part; mv rc.part rc; sleep 600\n' \
+        "$dir" "$wine_run" "$console_parent" "Z:${exe//\//\\}" "$refused" >"$dir/script"
       start_pane "$dir/script"
       wait_for_file "$dir/rc"
       check "console_parent's exit code, $run" 0 "$(cat "$dir/rc")"
       check "what gridgen.exe left, $run" "$expected" "$(cat "$dir/report.txt" 2>/dev/null)"
+      [[ $run == refused ]] && check "report of a console that refuses" "$(report "Device fault" 0010 | od -c)" "$(od -c <"$dir/err.txt")"
       tmux -L "$socket" kill-server 2>/dev/null
     done
     ;;
