@@ -163,6 +163,50 @@ TEST(WindowsFiles, AClosedHandleIsFreeAgain) {
     EXPECT_FALSE(windows_backend().write_file(5, "x", 1, written).ok());
 }
 
+// A file that appears between the open, which finds none, and the create,
+// held by another program with no sharing: the create is refused as DOS
+// refuses a file in use, "Permission denied" with the sharing violation as
+// the extended error. Another thread makes and drops the file over and over
+// until an open meets it at the create.
+struct Holder {
+    std::wstring file;
+    volatile LONG stop = 0;
+};
+
+DWORD WINAPI hold_now_and_then(void* argument) {
+    auto& holder = *static_cast<Holder*>(argument);
+    while (holder.stop == 0) {
+        const HANDLE held =
+            CreateFileW(holder.file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    }
+    return 0;
+}
+
+TEST(WindowsFiles, AFileThatAppearsBeforeTheCreateIsInUse) {
+    const InFolder here(L"gridgen-appears");
+    Holder holder{here.folder + L"\\DAILY.DAT"};
+    const HANDLE thread = CreateThread(nullptr, 0, hold_now_and_then, &holder, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    bool met = false;
+    for (int attempt = 0; attempt < 200000 && !met; ++attempt) {
+        FileHandle handle = -1;
+        const OutputFileResult result = windows_backend().open_output_file("DAILY.DAT", handle);
+        if (result.result.ok()) {
+            windows_backend().close_file(handle);
+            DeleteFileW(holder.file.c_str());
+        } else if (result.step == OutputFileStep::create) {
+            met = true;
+            EXPECT_EQ(windows_backend().extended_error(), EXT_SHARING_VIOLATION);
+            EXPECT_EQ(runtime::output_file_error(result), runtime::ERR_PERMISSION_DENIED);
+        }
+    }
+    InterlockedExchange(&holder.stop, 1);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_TRUE(met) << "no open met the file at the create";
+}
+
 TEST(WindowsFiles, OpenOfAFileInUseIsPermissionDenied) {
     const InFolder here(L"gridgen-\x65E5\x672C");
     const std::wstring file = here.folder + L"\\DAILY.DAT";
