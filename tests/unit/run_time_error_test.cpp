@@ -2,6 +2,7 @@
 // what DAILY.DAT holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,33 @@ TEST(RunTimeError, FailureWhileClosingIsAFurtherReport) {
     EXPECT_EQ(backend.standard_output.substr(backend.standard_output.size() - tail.size()), tail);
     EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH.substr(0, 9 * 175 + 5));
     EXPECT_EQ(backend.open_handles(), 0);
+}
+
+// A failure of the close's write, or of the close itself, closes the file
+// at once, before the report; after a failed write of a day's block the file
+// is closed only on the way out, after the report.
+TEST(RunTimeError, WhenTheFileIsClosedAfterAFailedWrite) {
+    const std::vector<std::string> log = clean_log(false);
+    struct When {
+        const char* call;
+        int occurrence;
+        Fault fault;
+        bool before_report;
+    };
+    const When cases[] = {{"write 5 62", 1, Fault::error(5, 0x05), true},
+                          {"write 5 62", 1, Fault::critical_error(0x0A, true), true},
+                          {"write 5 175", 3, Fault::error(5, 0x05), false}};
+    for (const When& c : cases) {
+        TestBackend backend;
+        backend.faults[call_index(log, c.call, c.occurrence)] = c.fault;
+        EXPECT_EQ(testing_support::run_program(backend), 255) << c.call;
+        const auto close = std::find(backend.log.begin(), backend.log.end(), "close 5");
+        const auto report_write = std::find_if(backend.log.rbegin(), backend.log.rend(), [](const std::string& call) {
+                                      return call.rfind("write 1 ", 0) == 0;
+                                  }).base();
+        ASSERT_NE(close, backend.log.end()) << c.call;
+        EXPECT_EQ(close < report_write, c.before_report) << c.call;
+    }
 }
 
 // The run's channels and texts live in fixed space: asking for more than
