@@ -529,6 +529,9 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         // passes over: cut short, empty, noise, a folder in its place.
         "mkdir -p bad/s && head -c 100 \"$system\" > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s && : > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        // A header alone, which holds no capability.
+        "mkdir -p bad/s && printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > bad/s/screen && "
+        "export TERMINFO=\"$PWD/bad\"",
         // A count of strings of -1 in the header.
         ("mkdir -p bad/s && { head -c 8 \"$system\"; printf '\\377\\377'; tail -c +11 \"$system\"; } > bad/s/screen && "
          "export TERMINFO=\"$PWD/bad\""),
