@@ -269,6 +269,18 @@ TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
     }
 }
 
+// The narrowest screen that holds the line of day 31, 32 columns, is drawn
+// on; one column fewer gives plain lines (below).
+TEST(Terminal, DrawsOnTheNarrowestScreenThatHoldsTheLastDay) {
+    Pane pane(32, 24, "screen");
+    ASSERT_EQ(pane.wait(), 0);
+    std::vector<std::string> expected = blank_rows(23);
+    expected[3] = "   " + progress_line(31);
+    expected.push_back("bottom-row");
+    EXPECT_EQ(pane.screen(), expected);
+    EXPECT_EQ(pane.cursor(), "0,4\n");
+}
+
 TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
     Pane pane(40, 5, "screen");
     ASSERT_EQ(pane.wait(), 0);
