@@ -480,11 +480,16 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\" && mkdir -p ti/h && "
         // A header that says the description holds nothing at all.
         "printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > ti/h/header-only";
-    // A copy of screen without a cursor address, in a folder named in
-    // hexadecimal (73 for s), as the terminfo compiler names them where file
-    // names ignore case.
+    // A copy of xterm without a cursor address in a folder named in
+    // hexadecimal (78 for x), as the terminfo compiler names them where file
+    // names ignore case; and screen with its cursor address in 73 while a
+    // copy without one is in s, which is read first.
     const std::string hexadecimal_folder =
-        "infocmp -1 screen | grep -v 'cup=' > nocup.src && tic -o \"$PWD/hx\" nocup.src && mv hx/s hx/73 && "
+        "infocmp -1 xterm | grep -v 'cup=' > x.src && tic -o \"$PWD/hx\" x.src && mv hx/x hx/78 && "
+        "export TERMINFO=\"$PWD/hx\"";
+    const std::string both_folders =
+        "infocmp -1 screen | grep -v 'cup=' > nocup.src && tic -o \"$PWD/hx\" nocup.src && mkdir -p hx/73 && "
+        "cp \"$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1)\" hx/73/ && "
         "export TERMINFO=\"$PWD/hx\"";
     // A cursor address, last in the string table, without its NUL: the
     // file and the table's size in the header one byte shorter.
@@ -497,16 +502,27 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         const char* term;
         std::string setup;
     };
-    const Case cases[] = {{"bad-cup-s", compile},    {"bad-cup-l", compile},
-                          {"bad-csr-s", compile},    {"bad-cup-p9", compile},
-                          {"bad-cup-if", compile},   {"long-cup", compile},
-                          {"corner-cup", compile},   {"empty-cup", compile},
-                          {"pad-cup", compile},      {"home-cup", compile},
-                          {"row-cup", compile},      {"column-cup", compile},
-                          {"no-el", compile},        {"csr-p3", compile},
-                          {"header-only", compile},  {"screen", hexadecimal_folder},
-                          {"cut-cup", cut_string},   {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
-                          {"screen", "stty cols 1"}, {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
+    const Case cases[] = {{"bad-cup-s", compile},
+                          {"bad-cup-l", compile},
+                          {"bad-csr-s", compile},
+                          {"bad-cup-p9", compile},
+                          {"bad-cup-if", compile},
+                          {"long-cup", compile},
+                          {"corner-cup", compile},
+                          {"empty-cup", compile},
+                          {"pad-cup", compile},
+                          {"home-cup", compile},
+                          {"row-cup", compile},
+                          {"column-cup", compile},
+                          {"no-el", compile},
+                          {"csr-p3", compile},
+                          {"header-only", compile},
+                          {"xterm", hexadecimal_folder},
+                          {"screen", both_folders},
+                          {"cut-cup", cut_string},
+                          {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
+                          {"screen", "stty cols 1"},
+                          {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.term;
@@ -541,6 +557,10 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         // passes over: cut short, empty, noise, a folder in its place.
         "mkdir -p bad/s && head -c 100 \"$system\" > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p bad/s && : > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        // The copy without a cursor address cut short by its last byte, and
+        // whole in a folder of one letter named relative to the current one.
+        "mkdir -p bad/s && head -c -1 own/s/screen > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
+        "mkdir -p t && cp -r own/s t/ && export TERMINFO=t",
         // A header alone, which holds no capability.
         "mkdir -p bad/s && printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > bad/s/screen && "
         "export TERMINFO=\"$PWD/bad\"",
@@ -600,6 +620,14 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.description;
         EXPECT_EQ(pane.output().find('<'), std::string::npos) << c.description << ": padding was sent";
     }
+}
+
+// A FIFO in the place of the description, with no writer, holds nothing up:
+// it is passed over, and the system's description found after it.
+TEST(TerminalHostile, FifoInThePlaceOfADescription) {
+    Pane pane(80, 24, "screen", "mkdir -p ti/s && mkfifo ti/s/screen && export TERMINFO=\"$PWD/ti\"");
+    ASSERT_EQ(pane.wait(), 0);
+    EXPECT_EQ(pane.screen(), last_day_screen());
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
