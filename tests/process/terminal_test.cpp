@@ -476,6 +476,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "column-cup|cursor address without the row, cup=\\E[%i%p2%dG, use=screen,\n"
         "no-el|no clear to the end of a line, el@, use=screen,\n"
         "csr-p3|scroll region with a third parameter, csr=\\E[%i%p1%d;%p3%dr, use=screen,\n"
+        "big-lines|more lines than a 16-bit number holds, lines#65560, use=screen,\n"
         "EOF\n"
         "tic -x -o \"$PWD/ti\" bad.src && export TERMINFO=\"$PWD/ti\" && mkdir -p ti/h && "
         // A header that says the description holds nothing at all.
@@ -516,6 +517,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"column-cup", compile},
                           {"no-el", compile},
                           {"csr-p3", compile},
+                          {"big-lines", compile + "; stty rows 0 cols 0; unset LINES COLUMNS"},
                           {"header-only", compile},
                           {"xterm", hexadecimal_folder},
                           {"screen", both_folders},
@@ -551,6 +553,9 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "infocmp -1 screen > whole.src && tic -o \"$PWD/whole\" whole.src && export TERMINFO_DIRS=\"$PWD/whole\"",
         "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
         "export TERMINFO=/no/such/folder HOME=/no/such/home",
+        "unset HOME",
+        "infocmp -1 screen > whole.src && mkdir -p wh/.terminfo && tic -o \"$PWD/wh/.terminfo\" whole.src && "
+        "export HOME=\"$PWD/wh\"",
         // A TERMINFO longer than any path.
         "export TERMINFO=\"$PWD/$(printf %05000d 0)\"",
         // A damaged description first in the search, which the library
@@ -605,6 +610,7 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
         {"wide", "wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
          "stty rows 0 cols 0; export LINES=24; unset COLUMNS"},
         {"pad-cup", "pad-cup|cursor address with padding, cup=\\E[%i%p1%d;%p2%dH$<2>, use=screen,", ""},
+        {"min", "min|a cursor address and a clear to the end of a line alone, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,", ""},
         {"clamp-cup",
          "clamp-cup|column clamped at the last, cup=\\E[%p1%{1}%+%d;%?%p2%{79}%<%t%p2%{1}%+%d%e80%;H, use=screen,", ""},
     };
