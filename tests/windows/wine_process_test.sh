@@ -511,6 +511,12 @@ CASES
         if [[ $code == 255 ]]; then
           losers=$((losers + 1))
           check "round $round, run $run's report" "$(report "Permission denied" 0020 | od -c)" "$(od -c <"$work/out$run.txt")"
+        elif [[ $code == 1 && ! -s $work/out$run.txt && ! -s $work/err$run.txt ]]; then
+          # Exit code 1 is none of gridgen's, and the start wrote nothing, not
+          # even a progress line: Wine's own start failed (twice in some
+          # 40,000 starts on a busy machine). That run is absorbed, and counted.
+          echo "round $round, run $run: Wine ended the start with exit code 1, silent: absorbed"
+          echo "Wine.racing_create: a start ended by Wine with exit code 1" >>"$(dirname "$exe")/emulator-aborts.log"
         else
           # Neither of gridgen's codes: what Wine said shows whose it was.
           [[ $code == 0 ]] || sed "s/^/round $round, run $run: /" "$work/err$run.txt"
