@@ -389,7 +389,7 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
          },
          "Out of memory", 1},
         {"a console line longer than its space",
-         [] { runtime::print_console_line(Text(std::string(300, 'x').c_str(), 300)); }, "Out of string space", 0},
+         [] { runtime::print_console_line(Text(std::string(255, 'x').c_str(), 255)); }, "Out of string space", 0},
         {"a line for channel 0",
          [] {
              runtime::open_output_file("X", 1, 10);
@@ -425,6 +425,19 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
         EXPECT_EQ(backend.open_handles(), 0) << c.what;
         EXPECT_EQ(backend.files.size(), c.files_made) << c.what;
     }
+}
+
+// The longest console line there is room for, 254 characters and its line
+// end, goes out whole; one more is out of string space (above).
+TEST(RunTimeError, TheLongestConsoleLineIsWritten) {
+    TestBackend backend;
+    platform::install_backend(backend);
+    runtime::termination = runtime::TerminationState{};
+    runtime::termination.running = true;
+    runtime::reset_console();
+    const std::string longest(254, 'x');
+    runtime::print_console_line(Text(longest.c_str(), longest.size()));
+    EXPECT_EQ(backend.standard_output, longest + "\r\n");
 }
 
 TEST(RunTimeError, ReportGoesToStandardErrorWhenStandardOutputRefusesIt) {
