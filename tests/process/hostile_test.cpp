@@ -669,6 +669,29 @@ TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
     expect_whole_month(pipe, running, dir);
 }
 
+// The same output whose reader goes away while the run waits on it: the
+// run fails there as on a pipe with no reader, and its report goes to
+// standard error.
+TEST(Hostile, NonBlockingStandardOutputWhoseReaderGoes) {
+    TempDir dir;
+    SmallPipe pipe(0, true);
+    // The reader is the test's alone: gridgen must not hold it open.
+    ASSERT_EQ(fcntl(pipe.read_end, F_SETFD, FD_CLOEXEC), 0);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = pipe.write_end;
+    options.standard_error = dir.file("errors");
+    process::Child running = process::start_gridgen(options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    close(pipe.read_end);
+    pipe.read_end = -1;
+    pipe.close_write_end();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(process::read_file(dir.file("errors")), report("Device fault", "0040"));
+}
+
 // SIGTERM or SIGHUP while the run waits on its standard output: it ends by
 // that signal, with the file closed holding the whole day lines of days 1 to
 // 9 and nothing more.
