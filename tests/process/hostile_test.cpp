@@ -163,8 +163,16 @@ TEST(Hostile, ClosedStandardHandles) {
         {"O_PATH input", with_unusable_handle(0), 0, nullptr},
         {"O_PATH output", with_unusable_handle(1), 255, "Path/File access error"},
         {"O_PATH error", with_unusable_handle(2), 0, nullptr},
+        // The one look at all three failing (strace makes the poll fail):
+        // each handle is then asked on its own.
+        {">&-, the look failing",
+         {"strace", "-qq", "-o", "trace", "-e", "inject=poll:error=ENOMEM:when=1", "sh", "-c",
+          "exec \"$0\" \"$@\" >&-"},
+         255,
+         "Path/File access error"},
     };
     for (const Case& c : cases) {
+        if (c.prefix[0] == "strace" && (process::emulated() || GRIDGEN_SANITIZED)) continue;
         TempDir dir;
         Options options;
         options.directory = dir.path();
