@@ -399,16 +399,21 @@ TEST(TerminalError, CtrlZAtThePromptStopsTheJob) {
 // Stopped at the prompt by SIGSTOP, SIGTTIN or Ctrl-Z, and continued with
 // fg after the shell has put its own settings back: the prompt takes a
 // single key again, without echo, and a second Ctrl-Z stops it as the first
-// did.
+// did. The same on a terminal that does not block.
 TEST(TerminalError, ContinuedPromptTakesASingleKey) {
     struct Case {
         const char* stop;
         bool key;  // sent as a key; otherwise as a signal
         int number;
+        std::string setup;  // after the directory named DAILY.DAT
     };
-    const Case cases[] = {{"STOP", false, SIGSTOP}, {"TTIN", false, SIGTTIN}, {"C-z", true, SIGTSTP}};
+    const std::string non_blocking = "; perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK)'";
+    const Case cases[] = {{"STOP", false, SIGSTOP, ""},
+                          {"TTIN", false, SIGTTIN, ""},
+                          {"C-z", true, SIGTSTP, ""},
+                          {"STOP", false, SIGSTOP, non_blocking}};
     for (const Case& c : cases) {
-        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY, "0", true);
+        Pane pane(80, 24, "screen", DIRECTORY_NAMED_DAILY + c.setup, "0", true);
         ASSERT_TRUE(pane.shows("Hit any key to return to system")) << c.stop;
         ASSERT_TRUE(pane.single_key_settings()) << c.stop;
         // Past the pause, whose end throws away what was typed: the stop
@@ -431,6 +436,8 @@ TEST(TerminalError, ContinuedPromptTakesASingleKey) {
         }
         // The shell has told of the stopped job meanwhile.
         const std::vector<std::string> before = pane.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(std::filesystem::exists(pane.file("rc.fg"))) << c.stop << c.setup << ": it ended without a key";
         pane.send_keys("x");
         EXPECT_EQ(pane.wait_continued(), 255) << c.stop;
         EXPECT_EQ(pane.screen(), before) << c.stop << ": the key is not echoed";
