@@ -671,6 +671,23 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     }
 }
 
+// A terminal that does not block (its open description set so by another
+// program) and stalls part-way through a write, as after Ctrl-S: the run
+// waits until Ctrl-Q lets it go on, and draws the whole month.
+TEST(TerminalHostile, StalledNonBlockingTerminalIsWaitedFor) {
+    Pane pane(80, 24, "screen", "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK)'", "0",
+              false, {"GRIDGEN_CUT_AFTER=[4;", "GRIDGEN_CUT_NOTE=cut"}, CUT_TERMINAL_WRITE_LIBRARY);
+    const std::string note = pane.cut_note();
+    ASSERT_TRUE(note == "stalled" || note == "not stalled") << "the write was not cut";
+    if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(pane.ended()) << "the run did not wait for the stalled terminal";
+    pane.send_keys("C-q");
+    ASSERT_EQ(pane.wait(), 0);
+    EXPECT_EQ(pane.screen(), last_day_screen());
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
 // The window made taller while the run scrolls it (the terminal stalled
 // at the scroll region's setting, then let go): at the end the scroll
 // region is the whole screen at its new size, so later output scrolls every
