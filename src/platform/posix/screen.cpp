@@ -28,14 +28,7 @@ public:
     // The terminal's buffer, once it has one.
     void use(char* buffer) { buffer_ = buffer; }
 
-    void put(char c) override {
-        if (used_ == terminal::OUTPUT_BUFFER_SIZE) {
-            note(flush());
-            if (used_ == terminal::OUTPUT_BUFFER_SIZE) used_ = 0;  // none of it taken
-        }
-        buffer_[used_++] = c;
-    }
-    // As put of each byte, a run at a time.
+    // A run of bytes, sent a buffer at a time when it does not fit.
     void put(const char* text, std::size_t count) override {
         if (count <= terminal::OUTPUT_BUFFER_SIZE - used_) {
             // The run fits: the one copy.

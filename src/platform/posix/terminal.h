@@ -12,7 +12,6 @@ namespace platform::posix::terminal {
 // Where the control sequences go.
 class Output {
 public:
-    virtual void put(char c) = 0;
     virtual void put(const char* text, size_t count) = 0;
 
 protected:
