@@ -530,6 +530,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"screen", both_folders},
                           {"cut-cup", cut_string},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
+                          {"screen", "stty rows 0 cols 0; export LINES=1001 COLUMNS=80"},
+                          {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=1001"},
                           {"screen", "stty cols 1"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
     for (const Case& c : cases) {
