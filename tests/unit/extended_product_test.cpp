@@ -75,4 +75,16 @@ TEST(ExtendedProduct, RoundingsOneAndTwoBitsPastSixtyFourAsTheHardwareRoundsThem
     EXPECT_EQ(disagreements, 0);
 }
 
+// 13788017 × 14245331 × 375669 is 2^66 - 1: its 64 bits kept are all ones
+// and round up, carrying into a 65th bit. With the third a subnormal
+// (375669 × 2^-149) the product is 2^-83 exactly, worked out by hand.
+TEST(ExtendedProduct, ARoundingThatCarriesPastSixtyFourBits) {
+    const float subnormal = std::bit_cast<float>(std::uint32_t{375669});
+    const double product = runtime::software_extended_product(13788017.0f, 14245331.0f, subnormal);
+    EXPECT_EQ(product, std::ldexp(1.0, -83));
+    if (platform::HARDWARE_EXTENDED_PRODUCT) {
+        EXPECT_EQ(platform::hardware_extended_product(13788017.0f, 14245331.0f, subnormal), product);
+    }
+}
+
 }  // namespace
