@@ -563,8 +563,8 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "export TERMINFO=/no/such/folder HOME=\"$PWD/home\"",
         "export TERMINFO=/no/such/folder HOME=/no/such/home",
         "unset HOME",
-        "infocmp -1 screen > whole.src && mkdir -p wh/.terminfo && tic -o \"$PWD/wh/.terminfo\" whole.src && "
-        "export HOME=\"$PWD/wh\"",
+        ("infocmp -1 screen > whole.src && mkdir -p wh/.terminfo && tic -o \"$PWD/wh/.terminfo\" whole.src && "
+         "export HOME=\"$PWD/wh\""),
         // A TERMINFO longer than any path.
         "export TERMINFO=\"$PWD/$(printf %05000d 0)\"",
         // A damaged description first in the search, which the library
@@ -576,8 +576,8 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
         "mkdir -p bad/s && head -c -1 own/s/screen > bad/s/screen && export TERMINFO=\"$PWD/bad\"",
         "mkdir -p t && cp -r own/s t/ && export TERMINFO=t",
         // A header alone, which holds no capability.
-        "mkdir -p bad/s && printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > bad/s/screen && "
-        "export TERMINFO=\"$PWD/bad\"",
+        ("mkdir -p bad/s && printf '\\032\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > bad/s/screen && "
+         "export TERMINFO=\"$PWD/bad\""),
         // A count of strings of -1 in the header.
         ("mkdir -p bad/s && { head -c 8 \"$system\"; printf '\\377\\377'; tail -c +11 \"$system\"; } > bad/s/screen && "
          "export TERMINFO=\"$PWD/bad\""),
