@@ -29,14 +29,13 @@ NumberText any_number_to_text(float value);
 
 inline NumberText number_to_text(float value) {
     // 1 to 99 and their fractions, the run's day numbers among them, from
-    // the bits at once, where the run makes its line: the whole part is the
-    // significand moved right, and (n × 205) div 2^11 is n div 10 for every
-    // n below 1,029. Any other value goes the long way.
+    // the bits at once, where the run makes its line: (n × 205) div 2^11 is
+    // n div 10 for every n below 1,029. Any other value goes the long way.
     constexpr uint32_t ONE_BITS = 0x3F800000u;
     constexpr uint32_t HUNDRED_BITS = 0x42C80000u;
-    const uint32_t bits = bit_pattern<uint32_t>(value);
-    if (bits - ONE_BITS >= HUNDRED_BITS - ONE_BITS) return any_number_to_text(value);
-    const uint32_t whole = ((bits & 0x7FFFFFu) | 0x800000u) >> (23 - ((bits >> 23) - 127));
+    if (bit_pattern<uint32_t>(value) - ONE_BITS >= HUNDRED_BITS - ONE_BITS) return any_number_to_text(value);
+    bool negative = false;  // never, in this range
+    const uint32_t whole = whole_part(value, negative);
     const uint32_t tens = whole * 205 >> 11;
     const char shown[3] = {' ', static_cast<char>('0' + tens), static_cast<char>('0' + whole - tens * 10)};
     NumberText text;
