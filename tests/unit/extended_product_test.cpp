@@ -75,6 +75,30 @@ TEST(ExtendedProduct, RoundingsOneAndTwoBitsPastSixtyFourAsTheHardwareRoundsThem
     EXPECT_EQ(disagreements, 0);
 }
 
+// Products of exactly 64 bits, a subnormal a times 16777215 times 16777213:
+// the first rounding keeps them whole, so the result is the exact product
+// rounded once to a double. The bits the double drops are just below a
+// half (0x3FF of an odd last bit kept), a tie and just above it. Expected
+// values from Python's fractions: float(Fraction(a * b * c, 2**149)).
+TEST(ExtendedProduct, ProductsOfExactlySixtyFourBitsAreRoundedOnce) {
+    struct Case {
+        std::uint32_t a;  // the subnormal's bits: a × 2^-149
+        double product;
+    };
+    const Case cases[] = {
+        {35157, 0x1.12a9fbb558033p-86},  // 0x8954FDDAAC019BFF
+        {33792, 0x1.07fffbe000032p-86},  // 0x83FFFDF000018C00
+        {34475, 0x1.0d55fbcaa8033p-86},  // 0x86AAFDE554019401
+    };
+    for (const Case& c : cases) {
+        const float subnormal = std::bit_cast<float>(c.a);
+        EXPECT_EQ(runtime::software_extended_product(subnormal, 16777215.0f, 16777213.0f), c.product) << c.a;
+        if (platform::HARDWARE_EXTENDED_PRODUCT) {
+            EXPECT_EQ(platform::hardware_extended_product(subnormal, 16777215.0f, 16777213.0f), c.product) << c.a;
+        }
+    }
+}
+
 // 13788017 × 14245331 × 375669 is 2^66 - 1: its 64 bits kept are all ones
 // and round up, carrying into a 65th bit. With the third a subnormal
 // (375669 × 2^-149) the product is 2^-83 exactly, worked out by hand.
