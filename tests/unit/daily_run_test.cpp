@@ -89,20 +89,42 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
 
 // A line put together in the channel's own space that is longer than its
 // buffer goes out in whole buffers, each as the byte after it arrives: a
-// buffer just filled waits.
+// buffer just filled waits. Record lengths from the shortest, 1, to the
+// longest a channel's buffer holds, 256.
 TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
-    TestBackend backend;
-    platform::install_backend(backend);
-    runtime::reset_channels();
-    runtime::open_output_file("DAILY.DAT", 3, 10);
-    for (const std::string line : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "abc", "d"}) {
-        std::copy(line.begin(), line.end(), runtime::file_line_space(3, line.size()));
-        runtime::print_file_line(3, line.size());
+    struct Case {
+        int record_length;
+        std::vector<std::string> lines;
+        std::vector<std::size_t> before_close;  // the sizes of the writes, the cut of 0 first
+        std::vector<std::size_t> at_close;
+    };
+    const std::vector<std::string> lines{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "abc", "d"};  // 40 bytes with their CR LF
+    std::vector<std::size_t> byte_by_byte(39, 1);  // the last byte waits for the close
+    byte_by_byte.insert(byte_by_byte.begin(), 0);
+    const Case cases[] = {
+        {10, lines, {0, 10, 10, 10}, {10}},
+        {1, lines, byte_by_byte, {1}},
+        {256, {std::string(254, 'x'), "d"}, {0, 256}, {3}},
+        {256, lines, {}, {0, 40}},
+    };
+    for (const Case& c : cases) {
+        TestBackend backend;
+        platform::install_backend(backend);
+        runtime::reset_channels();
+        runtime::open_output_file("DAILY.DAT", 3, c.record_length);
+        std::string file;
+        for (const std::string& line : c.lines) {
+            std::copy(line.begin(), line.end(), runtime::file_line_space(3, line.size()));
+            runtime::print_file_line(3, line.size());
+            file += line + "\r\n";
+        }
+        std::vector<std::size_t> expected = c.before_close;
+        EXPECT_EQ(writes_on(backend, 5), expected) << c.record_length;
+        runtime::close_output_file(3);
+        expected.insert(expected.end(), c.at_close.begin(), c.at_close.end());
+        EXPECT_EQ(writes_on(backend, 5), expected) << c.record_length;
+        EXPECT_EQ(backend.files.at(DAILY).bytes, file) << c.record_length;
     }
-    EXPECT_EQ(writes_on(backend, 5), (std::vector<std::size_t>{0, 10, 10, 10}));
-    runtime::close_output_file(3);
-    EXPECT_EQ(writes_on(backend, 5), (std::vector<std::size_t>{0, 10, 10, 10, 10}));
-    EXPECT_EQ(backend.files.at(DAILY).bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\r\nabc\r\nd\r\n");
 }
 
 TEST(DailyRun, ReplacesALongerFileCompletely) {

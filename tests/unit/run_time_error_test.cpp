@@ -368,8 +368,7 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
         std::size_t files_made;
     };
     const SpaceCase cases[] = {
-        {"a buffer longer than a channel has",
-         [] { runtime::open_output_file("X", 1, static_cast<int>(runtime::CHANNEL_BUFFER_CAPACITY) + 1); },
+        {"a buffer longer than the 256 bytes a channel has", [] { runtime::open_output_file("X", 1, 257); },
          "Out of memory", 0},
         {"more channels than there are slots",
          [] {
