@@ -39,6 +39,25 @@ const std::string& month() {
     return bytes;
 }
 
+// What fd gives until its end, or until it would wait (non-blocking).
+std::string read_all(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+// A FIFO of one page at path, with a reader that does not wait, opened
+// before the run so that gridgen finds it: the reader's descriptor.
+int fifo_with_reader(const std::string& path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(reader, 0);
+    EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    return reader;
+}
+
 // A pipe that holds one page at most, filled so that only room bytes fit.
 struct SmallPipe {
     int read_end = -1;
@@ -65,13 +84,7 @@ struct SmallPipe {
         close(write_end);
         write_end = -1;
     }
-    std::string drain() {
-        std::string bytes;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(read_end, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-        return bytes;
-    }
+    std::string drain() const { return read_all(read_end); }
 };
 
 // Lets a run held by its pipe go on, and expects its whole month: every
@@ -492,10 +505,7 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
     Options options;
     options.directory = dir.path();
     const process::Outcome outcome = process::run_gridgen(options);
-    std::string received;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    const std::string received = read_all(reader);
     close(reader);
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(received, month());
@@ -515,10 +525,7 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
     for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
         TempDir dir;
         const std::string fifo = dir.file("DAILY.DAT");
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(reader, 0);
-        ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+        const int reader = fifo_with_reader(fifo);
         Options options;
         options.directory = dir.path();
         process::Child running = process::start_gridgen(options);
@@ -527,15 +534,13 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
         ASSERT_TRUE(process::blocked_writing(running.pid, fd)) << c.number;
         std::string received(1000, '\0');
         ASSERT_EQ(read(reader, received.data(), received.size()), 1000);
-        char buffer[4096];
-        ssize_t n = 0;
         if (c.drained_while_stopped) {
             kill(running.pid, SIGSTOP);
             int status = 0;
             ASSERT_EQ(waitpid(running.pid, &status, WUNTRACED), running.pid);
             ASSERT_TRUE(WIFSTOPPED(status));
             kill(running.pid, c.number);
-            while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+            received += read_all(reader);
             kill(running.pid, SIGCONT);
         } else {
             kill(running.pid, c.number);
@@ -546,9 +551,80 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
         EXPECT_EQ(outcome.signal, c.number);
         // The page holds 23 blocks; the run waits with the block of day 24.
         EXPECT_EQ(outcome.output, progress_lines(24)) << c.number;
-        while ((n = read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+        received += read_all(reader);
         close(reader);
         EXPECT_EQ(received, month().substr(0, 23 * 175)) << c.number << (c.drained_while_stopped ? ", drained" : "");
+    }
+}
+
+// SIGTERM landing just as the write of day 10's progress line begins, after
+// the last look at a request (the preloaded shim sends it there), into a
+// standard output that has no room for the line: the write does not wait,
+// and the run ends by the signal with days 1 to 9.
+TEST(Hostile, StopSignalJustAsAWriteBegins) {
+    TempDir dir;
+    SmallPipe held(ROOM_FOR_NINE_DAYS);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = held.write_end;
+    options.preload = STOP_AT_CALL_LIBRARY;
+    options.environment = {"GRIDGEN_STOP_AT=write", "GRIDGEN_STOP_BEFORE=Day 10\r\n"};
+    process::Child running = process::start_gridgen(options);
+    const bool ended = process::ends(running.pid);
+    const process::Outcome outcome = process::finish_gridgen(running);
+    ASSERT_TRUE(ended) << "the write waited for ever";
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE));
+    held.close_write_end();
+    EXPECT_EQ(held.drain(), std::string(held.filler, 'x') + progress_lines(9));
+}
+
+// A terminal whose output is stopped (Ctrl-S) before the run starts, and
+// SIGTERM while the run waits for it with the progress line of day 1. A
+// terminal that moves again (Ctrl-Q) within the bounded wait after the
+// request gets the line, and the run ends by the signal with day 1 in the
+// file. A request that lands just as the wait on a terminal that does not
+// block begins (the preloaded shim sends it there) ends that wait too; the
+// terminal staying stalled, nothing is shown. Either way the terminal's
+// open description, which the shell shares, keeps its own flags.
+TEST(Hostile, StopSignalWhileTheTerminalIsStalled) {
+    struct Case {
+        const char* what;
+        bool non_blocking;
+        bool moves_again;
+    };
+    const Case cases[] = {
+        {"moves again", false, true},
+        {"a request as the wait begins", true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        process::Terminal terminal(c.non_blocking);
+        const int flags = fcntl(terminal.side(), F_GETFL);
+        terminal.type("\x13");
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = terminal.side();
+        if (!c.moves_again) {
+            options.preload = STOP_AT_CALL_LIBRARY;
+            options.environment = {"GRIDGEN_STOP_AT=ppoll"};
+        }
+        process::Child running = process::start_gridgen(options);
+        if (c.moves_again) {
+            ASSERT_TRUE(process::blocked_writing(running.pid, 1)) << c.what;
+            kill(running.pid, SIGTERM);
+            // Well within the bounded wait (two seconds), which has begun.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            terminal.type("\x11");
+        }
+        const bool ended = process::ends(running.pid);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        ASSERT_TRUE(ended) << c.what << ": the stalled terminal held the end";
+        EXPECT_EQ(outcome.signal, SIGTERM) << c.what;
+        if (!c.moves_again) terminal.type("\x11");
+        EXPECT_EQ(terminal.shown(), c.moves_again ? progress_lines(1, "\r\r\n") : "") << c.what;
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), c.moves_again ? month().substr(0, LINE) : "") << c.what;
+        EXPECT_EQ(fcntl(terminal.side(), F_GETFL), flags) << c.what;
     }
 }
 
@@ -702,20 +778,44 @@ TEST(Hostile, NonBlockingStandardOutputWhoseReaderGoes) {
 
 // SIGTERM or SIGHUP while the run waits on its standard output: it ends by
 // that signal, with the file closed holding the whole day lines of days 1 to
-// 9 and nothing more.
+// 9 and nothing more. Where DAILY.DAT is a FIFO that its reader has let fill
+// up to the last byte meanwhile, the run still ends at once, and what the
+// file had left to hand over (the end of day 9's line, which no longer fits)
+// is dropped rather than waited for.
 TEST(Hostile, StopSignalPartWay) {
-    for (const int number : {SIGTERM, SIGHUP}) {
+    struct Case {
+        int number;
+        bool full_fifo;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
         TempDir dir;
+        // The nine blocks of 175 bytes handed over by day 10 fill the rest.
+        const std::string filler(4096 - 9 * 175, 'x');
+        int reader = -1;
+        if (c.full_fifo) {
+            reader = fifo_with_reader(dir.file("DAILY.DAT"));
+            const int writer = open(dir.file("DAILY.DAT").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(write(writer, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+            close(writer);
+        }
         SmallPipe held(ROOM_FOR_NINE_DAYS);
         Options options;
         options.directory = dir.path();
         options.standard_output_fd = held.write_end;
         process::Child running = process::start_gridgen(options);
         ASSERT_TRUE(process::blocked_writing(running.pid, 1));
-        kill(running.pid, number);
+        kill(running.pid, c.number);
+        const bool ended = process::ends(running.pid);
         const process::Outcome outcome = process::finish_gridgen(running);
-        EXPECT_EQ(outcome.signal, number);
-        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << number;
+        ASSERT_TRUE(ended) << c.number << (c.full_fifo ? ": the full FIFO held the end" : "");
+        EXPECT_EQ(outcome.signal, c.number);
+        if (c.full_fifo) {
+            EXPECT_EQ(read_all(reader), filler + month().substr(0, 9 * 175));
+            close(reader);
+        } else {
+            EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << c.number;
+        }
         held.close_write_end();
         EXPECT_EQ(held.drain(), std::string(held.filler, 'x') + progress_lines(9)) << "no report";
     }

@@ -233,6 +233,33 @@ bool ends(int pid) {
     return false;
 }
 
+Terminal::Terminal(bool non_blocking) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("posix_openpt");
+    side_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC | (non_blocking ? O_NONBLOCK : 0));
+    if (side_ < 0) throw std::runtime_error("open the terminal's side");
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+Terminal::~Terminal() {
+    close(side_);
+    close(master_);
+}
+
+void Terminal::type(const std::string& keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+        throw std::runtime_error("type on the terminal");
+    }
+}
+
+std::string Terminal::shown() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gridgen-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");

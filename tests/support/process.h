@@ -69,6 +69,25 @@ std::vector<std::string> gridgen_command(const std::string& program, const std::
                                          const std::vector<std::string>& environment = {},
                                          const std::string& preload = "");
 
+// A pseudo-terminal of the test's own: the program is handed its terminal
+// side, which becomes no one's controlling terminal, with the settings a new
+// terminal has; the test types and reads the screen on the other side.
+class Terminal {
+public:
+    explicit Terminal(bool non_blocking = false);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    int side() const { return side_; }
+    void type(const std::string& keys);
+    // What reached the screen since the last look.
+    std::string shown();
+
+private:
+    int master_ = -1;
+    int side_ = -1;
+};
+
 // A fresh directory under the system's temporary directory, removed again
 // when the object goes.
 class TempDir {

@@ -1,0 +1,41 @@
+// Preloaded into gridgen: a stop request (SIGTERM) that lands just as a
+// chosen call begins, after the program's last look at the request and
+// before the system call, a moment no signal from outside can be aimed at.
+// GRIDGEN_STOP_AT names the call: "ppoll", or "write" for the first write
+// whose text holds GRIDGEN_STOP_BEFORE. The request is sent once; the call
+// then goes on as the system's own.
+#define _GNU_SOURCE
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static int sent;
+
+static void send_stop(const char* call) {
+    const char* wanted = getenv("GRIDGEN_STOP_AT");
+    if (sent || wanted == NULL || strcmp(wanted, call) != 0) return;
+    sent = 1;
+    kill(getpid(), SIGTERM);
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    const char* marker = getenv("GRIDGEN_STOP_BEFORE");
+    if (marker != NULL && memmem(data, count, marker, strlen(marker)) != NULL) send_stop("write");
+    return syscall(SYS_write, fd, data, count);
+}
+
+int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask) {
+    send_stop("ppoll");
+    // The kernel's mask is the size of its own signal set, 64 bits.
+    return (int)syscall(SYS_ppoll, fds, count, timeout, mask, 8);
+}
+
+// The form a build with _FORTIFY_SOURCE calls where it knows the array's
+// size.
+int __ppoll_chk(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask, size_t size) {
+    (void)size;
+    return ppoll(fds, count, timeout, mask);
+}
