@@ -296,4 +296,45 @@ TEST(SystemCallFaults, TheCloseOfDailyDatFailingWithEachError) {
     }
 }
 
+// A terminal that fails a write (a device error, once): the progress line
+// of day 2 is reported as on any other device, and the run ends there; it
+// does not wait for the terminal and try again as after a stall. On the
+// terminal, which turns each line end into CR LF, the line of day 1 and the
+// report.
+TEST(SystemCallFaults, ATerminalWriteFailing) {
+    SKIP_WHERE_STRACE_CANNOT_SEE_THE_PROGRAM();
+    auto run = [](const TempDir& dir, const std::vector<std::string>& strace_arguments, std::string& shown) {
+        process::Terminal terminal;
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = terminal.side();
+        options.prefix = under_strace(strace_arguments);
+        process::Outcome outcome = process::run_gridgen(options);
+        shown = terminal.shown();
+        return outcome;
+    };
+    TempDir probe;
+    std::string shown;
+    ASSERT_EQ(run(probe, {"-o", probe.file("trace"), "-e", "trace=write"}, shown).exit_code, 0);
+    // Only writes are traced: each line is one, counted from 1.
+    int occurrence = 0;
+    std::istringstream trace(process::read_file(probe.file("trace")));
+    int count = 0;
+    for (std::string line; occurrence == 0 && std::getline(trace, line);) {
+        if (line.rfind("write(", 0) != 0) continue;
+        ++count;
+        if (line.rfind("write(1, \"Generating letters for Day 2\\r\\n\"", 0) == 0) occurrence = count;
+    }
+    ASSERT_GT(occurrence, 0);
+    TempDir dir;
+    const process::Outcome outcome =
+        run(dir,
+            {"-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:error=EIO:when=" + std::to_string(occurrence)},
+            shown);
+    EXPECT_EQ(outcome.exit_code, 255);
+    EXPECT_EQ(shown,
+              progress_lines(1, "\r\r\n") + "\r\r\n" + testing_support::report_line("Device fault", "0040") + "\r\r\n");
+    EXPECT_TRUE(MONTH.rfind(process::read_file(dir.file("DAILY.DAT")), 0) == 0);
+}
+
 }  // namespace
