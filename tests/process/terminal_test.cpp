@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -443,6 +444,72 @@ TEST(TerminalError, ContinuedPromptTakesASingleKey) {
         EXPECT_EQ(pane.screen(), before) << c.stop << ": the key is not echoed";
         EXPECT_TRUE(pane.terminal_settings_kept()) << c.stop;
     }
+}
+
+// A shell's job control played by hand, on a terminal of the test's own:
+// at the prompt, Ctrl-Z stops the job; continued in the background (bg),
+// it leaves the shell's settings alone and stops again for input, as any
+// program that reads the terminal from the background does; brought back
+// with fg, it takes a single key and ends. The job's stops as the shell
+// would tell of them, and its exit code, come on standard output.
+TEST(TerminalError, PromptContinuedInTheBackgroundStopsForInput) {
+    const std::string shell =
+        "import fcntl, os, signal, sys, termios, time\n"
+        "master, side = os.openpty()\n"
+        "os.setsid()\n"
+        "fcntl.ioctl(side, termios.TIOCSCTTY, 0)\n"
+        "signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+        "settings = termios.tcgetattr(side)\n"
+        "job = os.fork()\n"
+        "if job == 0:\n"
+        "    os.setpgid(0, 0)\n"
+        "    os.tcsetpgrp(side, os.getpid())\n"
+        "    signal.signal(signal.SIGTTOU, signal.SIG_DFL)\n"
+        "    os.dup2(side, 0)\n"
+        "    os.dup2(side, 1)\n"
+        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+        "def until(ready):\n"
+        "    # bounds a hang only\n"
+        "    for _ in range(1000):\n"
+        "        if ready(): return True\n"
+        "        time.sleep(0.02)\n"
+        "    return False\n"
+        "def single_key(): return termios.tcgetattr(side)[3] & termios.ICANON == 0\n"
+        "def stop():\n"
+        "    got = []\n"
+        "    def stopped():\n"
+        "        pid, status = os.waitpid(job, os.WUNTRACED | os.WNOHANG)\n"
+        "        if pid: got.append(status)\n"
+        "        return pid != 0\n"
+        "    if not until(stopped):\n"
+        "        os.kill(job, signal.SIGKILL)\n"
+        "        return 'still running'\n"
+        "    status = got[0]\n"
+        "    if os.WIFSTOPPED(status): return 'stopped by %d' % os.WSTOPSIG(status)\n"
+        "    return 'ended with %d' % os.waitstatus_to_exitcode(status)\n"
+        "print('prompt' if until(single_key) else 'no prompt')\n"
+        "time.sleep(0.5)  # past the pause, which throws keys away\n"
+        "os.write(master, b'\\x1a')\n"
+        "print(stop())\n"
+        "os.tcsetpgrp(side, os.getpgrp())\n"
+        "termios.tcsetattr(side, termios.TCSANOW, settings)\n"
+        "os.killpg(job, signal.SIGCONT)\n"
+        "print('in the background:', stop())\n"
+        "print('settings kept' if termios.tcgetattr(side) == settings else 'settings changed')\n"
+        "os.tcsetpgrp(side, job)\n"
+        "os.killpg(job, signal.SIGCONT)\n"
+        "print('prompt' if until(single_key) else 'no prompt')\n"
+        "os.write(master, b'x')\n"
+        "print(stop())\n";
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("DAILY.DAT").c_str(), 0755), 0);
+    process::Options options;
+    options.directory = dir.path();
+    options.prefix = {"python3", "-c", shell};
+    const process::Outcome outcome = process::run_gridgen(options);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.output, "prompt\nstopped by " + std::to_string(SIGTSTP) + "\nin the background: stopped by " +
+                                  std::to_string(SIGTTIN) + "\nsettings kept\nprompt\nended with 255\n");
 }
 
 }  // namespace
