@@ -48,13 +48,17 @@ std::string read_all(int fd) {
     return bytes;
 }
 
-// A FIFO of one page at path, with a reader that does not wait, opened
-// before the run so that gridgen finds it: the reader's descriptor.
-int fifo_with_reader(const std::string& path) {
+// A FIFO at path, of one page or of the system's size, with a reader that
+// does not wait, opened before the run so that gridgen finds it: the
+// reader's descriptor. A FIFO of one page that holds anything has no room
+// for a write that would wait (poll says so) though its page has.
+int fifo_with_reader(const std::string& path, bool one_page = true) {
     EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
     const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     EXPECT_GE(reader, 0);
-    EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    if (one_page) {
+        EXPECT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    }
     return reader;
 }
 
@@ -778,22 +782,23 @@ TEST(Hostile, NonBlockingStandardOutputWhoseReaderGoes) {
 
 // SIGTERM or SIGHUP while the run waits on its standard output: it ends by
 // that signal, with the file closed holding the whole day lines of days 1 to
-// 9 and nothing more. Where DAILY.DAT is a FIFO that its reader has let fill
-// up to the last byte meanwhile, the run still ends at once, and what the
-// file had left to hand over (the end of day 9's line, which no longer fits)
-// is dropped rather than waited for.
+// 9 and nothing more. The same where DAILY.DAT is a FIFO with room. Where
+// its reader has let it fill up to the last byte meanwhile, the run still
+// ends at once, and what the file had left to hand over (the end of day 9's
+// line, which no longer fits) is dropped rather than waited for.
 TEST(Hostile, StopSignalPartWay) {
     struct Case {
         int number;
+        bool fifo;
         bool full_fifo;
     };
-    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+    for (const Case c : {Case{SIGTERM, false, false}, Case{SIGHUP, false, false}, Case{SIGTERM, true, false},
+                         Case{SIGTERM, true, true}}) {
         TempDir dir;
         // The nine blocks of 175 bytes handed over by day 10 fill the rest.
         const std::string filler(4096 - 9 * 175, 'x');
-        int reader = -1;
+        const int reader = c.fifo ? fifo_with_reader(dir.file("DAILY.DAT"), c.full_fifo) : -1;
         if (c.full_fifo) {
-            reader = fifo_with_reader(dir.file("DAILY.DAT"));
             const int writer = open(dir.file("DAILY.DAT").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(writer, 0);
             ASSERT_EQ(write(writer, filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
@@ -810,8 +815,9 @@ TEST(Hostile, StopSignalPartWay) {
         const process::Outcome outcome = process::finish_gridgen(running);
         ASSERT_TRUE(ended) << c.number << (c.full_fifo ? ": the full FIFO held the end" : "");
         EXPECT_EQ(outcome.signal, c.number);
-        if (c.full_fifo) {
-            EXPECT_EQ(read_all(reader), filler + month().substr(0, 9 * 175));
+        if (c.fifo) {
+            EXPECT_EQ(read_all(reader),
+                      c.full_fifo ? filler + month().substr(0, 9 * 175) : month().substr(0, 9 * LINE));
             close(reader);
         } else {
             EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << c.number;
