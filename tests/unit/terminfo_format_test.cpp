@@ -107,6 +107,19 @@ TEST(TerminfoFormat, WritesNumbersAsPrintfDoes) {
     EXPECT_EQ(std::string(out), "\200x");
 }
 
+// The bounds that keep a number's text and a constant from overflowing:
+// past them a description gets less than printf would give.
+TEST(TerminfoFormat, CutsNumbersAtItsBounds) {
+    const Case cases[] = {
+        {"a precision past 24 digits is cut at 24", "%p1%.30d", 7, 0, "000000000000000000000007"},
+        {"zeros of a width past 40 digits give way to blanks", "%p1%050d", 7, 0,
+         "          0000000000000000000000000000000000000007"},
+        {"a constant takes digits while it is below a million", "%{1000000}%d|%{10000009}%d|%{1234567}%d", 0, 0,
+         "1000000|1000000|1234567"},
+    };
+    expect_each(cases);
+}
+
 // The stack holds 32 numbers: a 33rd pushed is dropped, and a pop of the
 // empty stack gives 0.
 TEST(TerminfoFormat, KeepsThirtyTwoNumbersOnTheStack) {
