@@ -5,9 +5,12 @@
 // terminal's output is stopped as by a Ctrl-S typed there (an XOFF pushed
 // into its input), and the file GRIDGEN_CUT_NOTE says "stalled" (or "not
 // stalled" where the system refused the XOFF). Everything after is the
-// kernel's own doing. With GRIDGEN_BYTE_AT_A_TIME set, every terminal write
-// takes one byte only, as a terminal may.
+// kernel's own doing. With GRIDGEN_CUT_FAULT set, the terminal is not stalled:
+// the write after the cut fails with EIO instead, that one only, as a fault
+// of the moment in a terminal's driver. With GRIDGEN_BYTE_AT_A_TIME set,
+// every terminal write takes one byte only, as a terminal may.
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,17 +19,27 @@
 #include <unistd.h>
 
 static int cut;
+static int fault_next;  // the next terminal write fails
 
 static ssize_t real_write(int fd, const void* data, size_t count) { return syscall(SYS_write, fd, data, count); }
 
 ssize_t write(int fd, const void* data, size_t count) {
     if (count > 1 && getenv("GRIDGEN_BYTE_AT_A_TIME") != NULL && isatty(fd)) return real_write(fd, data, 1);
+    if (fault_next && isatty(fd)) {
+        fault_next = 0;
+        errno = EIO;
+        return -1;
+    }
     const char* marker = getenv("GRIDGEN_CUT_AFTER");
     if (cut || marker == NULL || !isatty(fd)) return real_write(fd, data, count);
     const char* found = memmem(data, count, marker, strlen(marker));
     if (found == NULL) return real_write(fd, data, count);
     cut = 1;
     const ssize_t written = real_write(fd, data, (size_t)(found - (const char*)data) + strlen(marker));
+    if (getenv("GRIDGEN_CUT_FAULT") != NULL) {
+        fault_next = 1;
+        return written;
+    }
     // An int holds the character for an emulator that converts the argument
     // as an int.
     const int xoff = 0x13;
