@@ -271,30 +271,43 @@ TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
 }
 
 // The narrowest screen that holds the line of day 31, 32 columns, is drawn
-// on; one column fewer gives plain lines (below).
-TEST(Terminal, DrawsOnTheNarrowestScreenThatHoldsTheLastDay) {
-    Pane pane(32, 24, "screen");
-    ASSERT_EQ(pane.wait(), 0);
-    std::vector<std::string> expected = blank_rows(23);
-    expected[3] = "   " + progress_line(31);
-    expected.push_back("bottom-row");
-    EXPECT_EQ(pane.screen(), expected);
-    EXPECT_EQ(pane.cursor(), "0,4\n");
+// on; one column fewer gives plain lines (below). So is a screen of 500
+// rows, whose clear is longer than the terminal's output buffer: every row
+// but the bottom one is blanked all the same.
+TEST(Terminal, DrawsOnTheNarrowestAndOnATallScreen) {
+    const std::pair<int, int> sizes[] = {{32, 24}, {80, 500}};
+    for (const auto& [columns, rows] : sizes) {
+        Pane pane(columns, rows, "screen");
+        ASSERT_EQ(pane.wait(), 0) << columns << "x" << rows;
+        std::vector<std::string> expected = blank_rows(rows - 1);
+        expected[3] = "   " + progress_line(31);
+        expected.push_back("bottom-row");
+        EXPECT_EQ(pane.screen(), expected) << columns << "x" << rows;
+        EXPECT_EQ(pane.cursor(), "0,4\n") << columns << "x" << rows;
+    }
 }
 
+// Also with a description that has no scroll forward (ind): a line end
+// scrolls the region then.
 TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
-    Pane pane(40, 5, "screen");
-    ASSERT_EQ(pane.wait(), 0);
-    const std::vector<std::string> expected{"   " + progress_line(29), "   " + progress_line(30),
-                                            "   " + progress_line(31), "", "bottom-row"};
-    EXPECT_EQ(pane.screen(), expected);
-    EXPECT_EQ(pane.cursor(), "0,3\n");
-    EXPECT_TRUE(pane.terminal_settings_kept());
-    // The scroll region is put back: later output scrolls the bottom row away.
-    pane.print_more_lines();
-    const std::vector<std::string> after = pane.screen();
-    EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
-    EXPECT_EQ(after.back(), "end");
+    const char* const setups[] = {
+        "",
+        "infocmp -1 screen | grep -v '^[[:space:]]*ind=' > noind.src && tic -o \"$PWD/ti\" noind.src && "
+        "export TERMINFO=\"$PWD/ti\" && ! infocmp -1 screen | grep -q '^[[:space:]]*ind=' || exit 1"};
+    for (const std::string setup : setups) {
+        Pane pane(40, 5, "screen", setup);
+        ASSERT_EQ(pane.wait(), 0) << setup;
+        const std::vector<std::string> expected{"   " + progress_line(29), "   " + progress_line(30),
+                                                "   " + progress_line(31), "", "bottom-row"};
+        EXPECT_EQ(pane.screen(), expected) << setup;
+        EXPECT_EQ(pane.cursor(), "0,3\n") << setup;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << setup;
+        // The scroll region is put back: later output scrolls the bottom row away.
+        pane.print_more_lines();
+        const std::vector<std::string> after = pane.screen();
+        EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0) << setup;
+        EXPECT_EQ(after.back(), "end") << setup;
+    }
 }
 
 // No usable cursor or too small a screen: plain lines, no control sequences.
