@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -770,24 +771,35 @@ TEST(TerminalHostile, StalledNonBlockingTerminalIsWaitedFor) {
     EXPECT_TRUE(pane.terminal_settings_kept());
 }
 
-// The window made taller while the run scrolls it (the terminal stalled
-// at the scroll region's setting, then let go): at the end the scroll
-// region is the whole screen at its new size, so later output scrolls every
-// row.
+// The window resized while the run scrolls it (the terminal stalled at the
+// scroll region's setting, then let go): at the end the scroll region is the
+// whole screen at its new size, so later output scrolls every row, and the
+// cursor goes back to row 4, where the run left it, or to the last row of a
+// window made shorter than that (screen's csr and cup, worked out by hand).
 TEST(TerminalHostile, ScrollRegionFollowsAResizeDuringTheRun) {
-    Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=[1;4r", "GRIDGEN_CUT_NOTE=cut"},
-              CUT_TERMINAL_WRITE_LIBRARY);
-    const std::string note = pane.cut_note();
-    ASSERT_TRUE(note == "stalled" || note == "not stalled") << "the write was not cut";
-    if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
-    pane.resize(40, 8);
-    pane.send_keys("C-q");
-    ASSERT_EQ(pane.wait(), 0);
-    EXPECT_TRUE(pane.terminal_settings_kept());
-    pane.print_more_lines();
-    const std::vector<std::string> after = pane.screen();
-    ASSERT_EQ(after.size(), 8u);
-    EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
+    struct Case {
+        int rows;
+        const char* put_back;
+    };
+    const Case cases[] = {{8, "\033[1;8r\033[4;1H"}, {3, "\033[1;3r\033[3;1H"}};
+    for (const Case& c : cases) {
+        Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=[1;4r", "GRIDGEN_CUT_NOTE=cut"},
+                  CUT_TERMINAL_WRITE_LIBRARY);
+        const std::string note = pane.cut_note();
+        ASSERT_TRUE(note == "stalled" || note == "not stalled") << "the write was not cut";
+        if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+        pane.resize(40, c.rows);
+        pane.send_keys("C-q");
+        ASSERT_EQ(pane.wait(), 0) << c.rows;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << c.rows;
+        const std::string output = pane.output();
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), std::strlen(c.put_back))), c.put_back)
+            << c.rows << ": the run ended on another put-back";
+        pane.print_more_lines();
+        const std::vector<std::string> after = pane.screen();
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(after.back(), "end") << c.rows << ": the scroll region is not the whole screen";
+    }
 }
 
 // A terminal write that the terminal cut short and then stalled (at the end
