@@ -544,9 +544,10 @@ std::string plain_lines() { return progress_lines(31, "\r\r\n"); }
 // 4 and in the far corner (too long, empty, padding alone, a parameter left
 // out), compiled into a TERMINFO of their own, one without a clear to the
 // end of a line, one whose cursor address lacks its NUL, a copy of screen
-// without a cursor address in a folder named in hexadecimal, and a terminal
-// with no size of its own and an unbelievable LINES: plain lines, no control
-// sequence.
+// without a cursor address in a folder named in hexadecimal, a TERM that
+// starts with a dot (whole descriptions of that name there), and a terminal
+// with no size of its own and an unbelievable LINES or COLUMNS (too large, or
+// not a number): plain lines, no control sequence.
 TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string compile =
         "cat > bad.src <<'EOF'\n"
@@ -587,6 +588,11 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "tic -o \"$PWD/ct\" cut.src && f=ct/c/cut-cup && n=$(($(od -An -tu2 -j10 -N2 $f) - 1)) && "
         "{ head -c 10 $f; printf \"\\\\$(printf %o $((n % 256)))\\\\$(printf %o $((n / 256)))\"; "
         "tail -c +13 $f | head -c -1; } > cut && mv cut $f && export TERMINFO=\"$PWD/ct\"";
+    // Whole copies of screen where a name that starts with a dot is looked
+    // for, in the folder of its first letter and in the one of its code.
+    const std::string dotted =
+        "mkdir -p dt/2e && s=$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1) && "
+        "cp \"$s\" dt/.screen && cp \"$s\" dt/2e/.screen && export TERMINFO=\"$PWD/dt\"";
     struct Case {
         const char* term;
         std::string setup;
@@ -610,11 +616,15 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"xterm", hexadecimal_folder},
                           {"screen", both_folders},
                           {"cut-cup", cut_string},
+                          // A name that starts with a dot, as "." and ".." do.
+                          {".screen", dotted},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=1001 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=1001"},
                           {"screen", "stty cols 1"},
-                          {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"}};
+                          {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"},
+                          {"screen", "stty rows 0 cols 0; export LINES=24x COLUMNS=80"},
+                          {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=8:"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
         ASSERT_EQ(pane.wait(), 0) << c.term;
