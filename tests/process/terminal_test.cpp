@@ -820,7 +820,8 @@ TEST(TerminalHostile, ScrollRegionFollowsAResizeDuringTheRun) {
 // and the put-back reach it: later output scrolls the whole screen, and no
 // character of the shell's is taken into a sequence left open. A terminal
 // that stays stalled is waited for a bounded time only: the program still
-// ends by the signal. Both hold where /proc is hidden too.
+// ends by the signal, also in the clear of a 1000-row screen, which fills the
+// terminal's buffer more than once. Both hold where /proc is hidden too.
 TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
     const std::string hidden = without_proc();
     struct Case {
@@ -837,7 +838,8 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
                           {24, "[4;", true, true},
                           {5, "[1;4r", false, true},
                           {24, "[4;", true, false, "HUP", SIGHUP},
-                          {5, "[1;4r", false, false, "HUP", SIGHUP}};
+                          {5, "[1;4r", false, false, "HUP", SIGHUP},
+                          {1000, "[200;", false, false}};
     for (const Case& c : cases) {
         if (c.hide_proc && hidden.empty()) continue;
         Pane pane(40, c.rows, "screen", "", "0", false,
