@@ -632,6 +632,37 @@ TEST(Hostile, StopSignalWhileTheTerminalIsStalled) {
     }
 }
 
+// A second stop request while the end that the first asked for waits: the
+// first request ends the wait on a full FIFO, DAILY.DAT, and the screen's
+// put-back after it meets a terminal stalled by Ctrl-S; SIGHUP then changes
+// nothing, and once the terminal moves again the program ends by the first
+// signal.
+TEST(Hostile, SecondStopSignalWhileTheEndWaits) {
+    TempDir dir;
+    const int reader = fifo_with_reader(dir.file("DAILY.DAT"));
+    process::Terminal terminal;
+    Options options;
+    options.directory = dir.path();
+    options.environment = {"TERM=screen"};
+    options.standard_output_fd = terminal.side();
+    process::Child running = process::start_gridgen(options);
+    const int fd = process::writing_descriptor(running.pid, dir.file("DAILY.DAT"));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(process::blocked_writing(running.pid, fd));
+    terminal.type("\x13");
+    kill(running.pid, SIGTERM);
+    // Within the bounded wait (two seconds) for the stalled terminal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(running.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    terminal.type("\x11");
+    const bool ended = process::ends(running.pid);
+    const process::Outcome outcome = process::finish_gridgen(running);
+    close(reader);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(outcome.signal, SIGTERM);
+}
+
 // Standard output the master side of a pseudo-terminal: the screen goes to
 // the other side, where it is read afterwards.
 TEST(Hostile, StandardOutputOnTheMasterSideOfAPseudoTerminal) {

@@ -246,6 +246,8 @@ Terminal::~Terminal() {
     close(master_);
 }
 
+std::string Terminal::name() const { return ptsname(master_); }
+
 void Terminal::type(const std::string& keys) {
     if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
         throw std::runtime_error("type on the terminal");

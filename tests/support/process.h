@@ -79,6 +79,7 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
     int side() const { return side_; }
+    std::string name() const;
     void type(const std::string& keys);
     // What reached the screen since the last look.
     std::string shown();
