@@ -92,14 +92,16 @@ struct SmallPipe {
 };
 
 // Lets a run held by its pipe go on, and expects its whole month: every
-// progress line after the filler, exit code 0 and DAILY.DAT complete.
-void expect_whole_month(SmallPipe& pipe, process::Child& running, const TempDir& dir, const std::string& context = "") {
+// progress line after the filler (and the NO87= line given), exit code 0
+// and DAILY.DAT complete.
+void expect_whole_month(SmallPipe& pipe, process::Child& running, const TempDir& dir, const std::string& context = "",
+                        const std::string& no87_line = "") {
     pipe.close_write_end();
     const std::string shown = pipe.drain();
     const process::Outcome outcome = process::finish_gridgen(running);
     EXPECT_EQ(outcome.signal, 0) << context;
     EXPECT_EQ(outcome.exit_code, 0) << context;
-    EXPECT_EQ(shown, std::string(pipe.filler, 'x') + progress_lines()) << context;
+    EXPECT_EQ(shown, std::string(pipe.filler, 'x') + no87_line + progress_lines()) << context;
     EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month()) << context;
 }
 
@@ -776,16 +778,23 @@ TEST(Hostile, FailureBeforeTheFirstBlockKeepsTheOldMonth) {
 }
 
 // Standard output that does not block, and is full: the run waits until it
-// takes the lines, and completes.
+// takes the lines, and completes. The same with a NO87= value of 20,000
+// characters, whose line the pipe takes a part at a time.
 TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
-    TempDir dir;
-    SmallPipe pipe(0, true);
-    Options options;
-    options.directory = dir.path();
-    options.standard_output_fd = pipe.write_end;
-    process::Child running = process::start_gridgen(options);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    expect_whole_month(pipe, running, dir);
+    std::string long_value;
+    for (int i = 0; i < 2000; ++i) long_value += std::to_string(1000000000 + i);
+    for (const std::string& value : {std::string(), long_value}) {
+        TempDir dir;
+        SmallPipe pipe(0, true);
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = pipe.write_end;
+        if (!value.empty()) options.environment = {"NO87=" + value};
+        process::Child running = process::start_gridgen(options);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        expect_whole_month(pipe, running, dir,
+                           value.empty() ? "" : "a long NO87=", value.empty() ? "" : value + "\r\n");
+    }
 }
 
 // The same output whose reader goes away while the run waits on it: the
