@@ -563,26 +563,31 @@ TEST(Hostile, StopSignalWhileAFifoIsFull) {
     }
 }
 
-// SIGTERM landing just as the write of day 10's progress line begins, after
-// the last look at a request (the preloaded shim sends it there), into a
-// standard output that has no room for the line: the write does not wait,
-// and the run ends by the signal with days 1 to 9.
+// SIGTERM landing just as a write begins, after the last look at a request
+// (the preloaded shim sends it there): the write of day 10's progress line
+// into a standard output that has no room for it does not wait; the write
+// of day 9's block to DAILY.DAT, a file, is not cut short, and the run goes
+// on to the next look. Either way the run ends by the signal with days 1
+// to 9.
 TEST(Hostile, StopSignalJustAsAWriteBegins) {
-    TempDir dir;
-    SmallPipe held(ROOM_FOR_NINE_DAYS);
-    Options options;
-    options.directory = dir.path();
-    options.standard_output_fd = held.write_end;
-    options.preload = STOP_AT_CALL_LIBRARY;
-    options.environment = {"GRIDGEN_STOP_AT=write", "GRIDGEN_STOP_BEFORE=Day 10\r\n"};
-    process::Child running = process::start_gridgen(options);
-    const bool ended = process::ends(running.pid);
-    const process::Outcome outcome = process::finish_gridgen(running);
-    ASSERT_TRUE(ended) << "the write waited for ever";
-    EXPECT_EQ(outcome.signal, SIGTERM);
-    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE));
-    held.close_write_end();
-    EXPECT_EQ(held.drain(), std::string(held.filler, 'x') + progress_lines(9));
+    // The file's ninth block holds bytes 1400 to 1574 of the month.
+    for (const std::string& marker : {std::string("Day 10\r\n"), month().substr(1400, 20)}) {
+        TempDir dir;
+        SmallPipe held(ROOM_FOR_NINE_DAYS);
+        Options options;
+        options.directory = dir.path();
+        options.standard_output_fd = held.write_end;
+        options.preload = STOP_AT_CALL_LIBRARY;
+        options.environment = {"GRIDGEN_STOP_AT=write", "GRIDGEN_STOP_BEFORE=" + marker};
+        process::Child running = process::start_gridgen(options);
+        const bool ended = process::ends(running.pid);
+        const process::Outcome outcome = process::finish_gridgen(running);
+        ASSERT_TRUE(ended) << marker << ": the write waited for ever";
+        EXPECT_EQ(outcome.signal, SIGTERM) << marker;
+        EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), month().substr(0, 9 * LINE)) << marker;
+        held.close_write_end();
+        EXPECT_EQ(held.drain(), std::string(held.filler, 'x') + progress_lines(9)) << marker;
+    }
 }
 
 // A terminal whose output is stopped (Ctrl-S) before the run starts, and
