@@ -5,6 +5,8 @@
 // whose text holds GRIDGEN_STOP_BEFORE. The request is sent once; the call
 // then goes on as the system's own.
 #define _GNU_SOURCE
+// The shim defines ppoll, which a fortified header would declare inline.
+#undef _FORTIFY_SOURCE
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
