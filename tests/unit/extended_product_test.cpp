@@ -99,6 +99,15 @@ TEST(ExtendedProduct, ProductsOfExactlySixtyFourBitsAreRoundedOnce) {
     }
 }
 
+// The smallest subnormal, 2^-149, cubed is 2^-447: a product whose
+// significand is the single bit 1. 2^-149 × 2^-148 × 2^-147 is 2^-444.
+TEST(ExtendedProduct, ProductsOfTheSmallestSubnormals) {
+    const float smallest = std::bit_cast<float>(std::uint32_t{1});
+    EXPECT_EQ(runtime::software_extended_product(smallest, smallest, smallest), std::ldexp(1.0, -447));
+    EXPECT_EQ(runtime::software_extended_product(-smallest, smallest, smallest), -std::ldexp(1.0, -447));
+    EXPECT_EQ(runtime::software_extended_product(smallest, 2 * smallest, 4 * smallest), std::ldexp(1.0, -444));
+}
+
 // 13788017 × 14245331 × 375669 is 2^66 - 1: its 64 bits kept are all ones
 // and round up, carrying into a 65th bit. With the third a subnormal
 // (375669 × 2^-149) the product is 2^-83 exactly, worked out by hand.
