@@ -90,9 +90,10 @@ TEST(DailyRun, HandsTheFileOverInBlocksAsTheDaysGo) {
 // A line put together in the channel's own space that is longer than its
 // buffer goes out in whole buffers, each as the byte after it arrives: a
 // buffer just filled waits. Record lengths from the shortest, 1, to the
-// longest a channel's buffer holds, 256.
+// longest a channel's buffer holds, 256, on the first and last channels.
 TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
     struct Case {
+        int channel;
         int record_length;
         std::vector<std::string> lines;
         std::vector<std::size_t> before_close;  // the sizes of the writes, the cut of 0 first
@@ -102,29 +103,52 @@ TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
     std::vector<std::size_t> byte_by_byte(39, 1);  // the last byte waits for the close
     byte_by_byte.insert(byte_by_byte.begin(), 0);
     const Case cases[] = {
-        {10, lines, {0, 10, 10, 10}, {10}},
-        {1, lines, byte_by_byte, {1}},
-        {256, {std::string(254, 'x'), "d"}, {0, 256}, {3}},
-        {256, lines, {}, {0, 40}},
+        {3, 10, lines, {0, 10, 10, 10}, {10}},
+        {1, 1, lines, byte_by_byte, {1}},
+        {255, 256, {std::string(254, 'x'), "d"}, {0, 256}, {3}},
+        {255, 256, lines, {}, {0, 40}},
     };
     for (const Case& c : cases) {
         TestBackend backend;
         platform::install_backend(backend);
         runtime::reset_channels();
-        runtime::open_output_file("DAILY.DAT", 3, c.record_length);
+        runtime::open_output_file("DAILY.DAT", c.channel, c.record_length);
         std::string file;
         for (const std::string& line : c.lines) {
-            std::copy(line.begin(), line.end(), runtime::file_line_space(3, line.size()));
-            runtime::print_file_line(3, line.size());
+            std::copy(line.begin(), line.end(), runtime::file_line_space(c.channel, line.size()));
+            runtime::print_file_line(c.channel, line.size());
             file += line + "\r\n";
         }
         std::vector<std::size_t> expected = c.before_close;
         EXPECT_EQ(writes_on(backend, 5), expected) << c.record_length;
-        runtime::close_output_file(3);
+        runtime::close_output_file(c.channel);
         expected.insert(expected.end(), c.at_close.begin(), c.at_close.end());
         EXPECT_EQ(writes_on(backend, 5), expected) << c.record_length;
         EXPECT_EQ(backend.files.at(DAILY).bytes, file) << c.record_length;
     }
+}
+
+// What is left of a long line after its blocks moves to the front of its
+// own channel's space, and no further: another channel's bytes stay its own.
+TEST(DailyRun, ALongLineLeavesTheOtherChannelsAsTheyWere) {
+    TestBackend backend;
+    platform::install_backend(backend);
+    runtime::reset_channels();
+    runtime::open_output_file("DAILY.DAT", 1, 100);
+    runtime::open_output_file("B.DAT", 2, 10);
+    auto print = [](int channel, const std::string& line) {
+        std::copy(line.begin(), line.end(), runtime::file_line_space(channel, line.size()));
+        runtime::print_file_line(channel, line.size());
+    };
+    print(2, "b1");
+    print(1, std::string(98, 'x'));   // a block that waits
+    print(1, std::string(256, 'y'));  // three blocks out, 58 bytes left
+    print(2, "b2");
+    runtime::close_output_file(1);
+    runtime::close_output_file(2);
+    EXPECT_EQ(backend.files.at(DAILY).bytes, std::string(98, 'x') + "\r\n" + std::string(256, 'y') + "\r\n");
+    EXPECT_EQ(backend.files.at(backend.current_dir + "/B.DAT").bytes, "b1\r\nb2\r\n");
+    EXPECT_EQ(backend.open_handles(), 0);
 }
 
 TEST(DailyRun, ReplacesALongerFileCompletely) {

@@ -401,8 +401,7 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
              (void)runtime::file_line_space(2, 5);
          },
          "Unprintable error", 1},
-        {"a channel past the last", [] { runtime::open_output_file("X", runtime::MAX_CHANNEL + 1, 10); },
-         "Unprintable error", 0},
+        {"a channel past the last, 255", [] { runtime::open_output_file("X", 256, 10); }, "Unprintable error", 0},
         {"a channel opened twice",
          [] {
              runtime::open_output_file("X", 1, 10);
