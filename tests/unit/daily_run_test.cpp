@@ -105,6 +105,7 @@ TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
     const Case cases[] = {
         {3, 10, lines, {0, 10, 10, 10}, {10}},
         {1, 1, lines, byte_by_byte, {1}},
+        {2, 1, {"", "ab"}, {0, 1, 1, 1, 1, 1}, {1}},  // an empty line: its CR goes, its LF waits
         {255, 256, {std::string(254, 'x'), "d"}, {0, 256}, {3}},
         {255, 256, lines, {}, {0, 40}},
     };
