@@ -692,6 +692,20 @@ TEST(TerminalHostile, DescriptionFoundWhereTheLibraryFindsIt) {
     EXPECT_LT(drawn, static_cast<int>(std::size(settings)));
 }
 
+// The interpreter's sequences compared for the places around the progress
+// line's start, under valgrind: a padded cursor address without the column
+// gives plain lines, with no byte read that was never written.
+TEST(TerminalHostile, InterpretedCursorAddressesReadOnlyWhatTheyWrote) {
+    if (GRIDGEN_SANITIZED || process::emulated()) GTEST_SKIP() << "valgrind runs only the plain native build";
+    const std::string compile =
+        "printf '%s\\n' 'row-pad-cup|no column, with padding, cup=\\E[%i%p1%dH$<2>, use=screen,' > pad.src && "
+        "tic -o \"$PWD/ti\" pad.src && export TERMINFO=\"$PWD/ti\" || exit 1";
+    Pane pane(80, 24, "row-pad-cup", compile, "0", false, {}, "",
+              "valgrind -q --error-exitcode=99 --trace-children=yes", "2>valgrind.log", false);
+    ASSERT_EQ(pane.wait(), 0) << process::read_file(pane.file("valgrind.log"));
+    EXPECT_EQ(pane.output(), plain_lines());
+}
+
 // Descriptions the screen is drawn from as from any other. One whose
 // numbers need 32 bits is compiled in the format of its own (magic 01036);
 // its largest number, as the lines of a terminal that reports no size, is no
