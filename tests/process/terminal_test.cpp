@@ -711,8 +711,8 @@ TEST(TerminalHostile, InterpretedCursorAddressesReadOnlyWhatTheyWrote) {
 // its largest number, as the lines of a terminal that reports no size, is no
 // screen's size but does not lose the description its columns: with LINES
 // the screen is drawn. A cursor address with padding, which is left out;
-// and one that clamps the column at the last one, which still tells the far
-// corner from the place to its left.
+// and ones that clamp the column or the row at the last one, which still
+// tell the far corner from the place to its left and the one above.
 TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
     struct Case {
         const char* term;
@@ -727,6 +727,8 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
         {"min", "min|a cursor address and a clear to the end of a line alone, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K,", ""},
         {"clamp-cup",
          "clamp-cup|column clamped at the last, cup=\\E[%p1%{1}%+%d;%?%p2%{79}%<%t%p2%{1}%+%d%e80%;H, use=screen,", ""},
+        {"clamp-row",
+         "clamp-row|row clamped at the last, cup=\\E[%?%p1%{23}%<%t%p1%{1}%+%d%e24%;;%p2%{1}%+%dH, use=screen,", ""},
     };
     for (const Case& c : cases) {
         const std::string wide = std::string(c.term) == "wide" ? " && test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036'"
