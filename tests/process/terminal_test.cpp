@@ -910,6 +910,30 @@ TEST(TerminalHostile, FaultAfterATerminalTookPartOfAWrite) {
     EXPECT_TRUE(pane.terminal_settings_kept());
 }
 
+// The same on a five-row screen, whose window scrolls, at day 2's line, and
+// the window made three columns narrow at the prompt: the scroll region goes
+// back to the whole screen and the cursor to where the run left it, row 4,
+// column 4, or rather to the last column (screen's csr and cup, worked out
+// by hand).
+TEST(TerminalHostile, FaultInAScrolledWindowPutsTheCursorBackWithin) {
+    Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=Day 2", "GRIDGEN_CUT_FAULT=1"},
+              CUT_TERMINAL_WRITE_LIBRARY);
+    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
+    pane.resize(3, 5);
+    for (int i = 0; i < 100 && !pane.ended(); ++i) {
+        pane.send_keys("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(pane.wait(), 255);
+    // The shell may echo a key after the end.
+    const std::string output = pane.output();
+    const std::string put_back = "\033[1;5r\033[4;3H";
+    const std::size_t at = output.rfind("\033[1;5r");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(output.substr(at, put_back.size()), put_back);
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
 // A terminal handed over in a direction the program does not use it in:
 // standard output read-only (1</dev/tty) takes no write, as /dev/null
 // read-only takes none, whether /proc is there or not: the progress line of
