@@ -1,10 +1,13 @@
-// Numbers as the console writes them.
+// Numbers as the console writes them, and the console it writes them on.
 #include "runtime/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+
+#include "platform/test/test_backend.h"
+#include "runtime/ends.h"
 
 namespace {
 
@@ -16,6 +19,28 @@ TEST(NumberToText, SignPositionThenDigits) {
         const runtime::NumberText shown = runtime::number_to_text(value);
         EXPECT_EQ(std::string(shown.text().data, shown.text().size), text) << value;
     }
+}
+
+// The screen or plain lines is chosen at the first console call and kept:
+// a window made too small later in the run does not turn the lines plain.
+TEST(Console, TheScreenIsChosenOnceForTheRun) {
+    platform::TestBackend backend;
+    platform::install_backend(backend);
+    backend.screen = {25, 80};
+    runtime::termination = runtime::TerminationState{};
+    runtime::termination.stdout_is_terminal = true;
+    runtime::reset_console();
+    runtime::need_screen_area(4, 32);
+    runtime::clear_screen();
+    // Narrower than the 32 columns needed.
+    // cppcheck-suppress redundantAssignment ; the first size was read by the console, through the backend
+    // cppcheck-suppress unreadVariable ; read by the console through the installed backend
+    backend.screen = {25, 20};
+    runtime::locate_cursor(4, 1);
+    runtime::print_console_line("day 1");
+    EXPECT_EQ(backend.standard_output, "");
+    EXPECT_EQ(backend.screen_rows[3].substr(0, 5), "day 1");
+    runtime::reset_console();
 }
 
 }  // namespace
