@@ -107,6 +107,7 @@ TEST(DailyRun, ChannelLinesLongerThanTheBufferGoOutInWholeBuffers) {
         {1, 1, lines, byte_by_byte, {1}},
         {2, 1, {"", "ab"}, {0, 1, 1, 1, 1, 1}, {1}},  // an empty line: its CR goes, its LF waits
         {255, 256, {std::string(254, 'x'), "d"}, {0, 256}, {3}},
+        {255, 256, {std::string(256, 'x'), "d"}, {0, 256}, {5}},  // the longest line a channel takes
         {255, 256, lines, {}, {0, 40}},
     };
     for (const Case& c : cases) {

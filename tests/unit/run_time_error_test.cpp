@@ -378,13 +378,13 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
         {"a file line longer than a channel takes",
          [] {
              runtime::open_output_file("X", 1, 10);
-             (void)runtime::file_line_space(1, runtime::CHANNEL_LINE_CAPACITY + 1);
+             (void)runtime::file_line_space(1, 257);
          },
          "Out of memory", 1},
         {"a file line said to be longer than a channel takes",
          [] {
              runtime::open_output_file("X", 1, 10);
-             runtime::print_file_line(1, runtime::CHANNEL_LINE_CAPACITY + 1);
+             runtime::print_file_line(1, 257);
          },
          "Out of memory", 1},
         {"a console line longer than its space",
@@ -409,6 +409,7 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
          },
          "Unprintable error", 1},
         {"a record length of 0", [] { runtime::open_output_file("X", 1, 0); }, "Unprintable error", 0},
+        {"a close of channel 0", [] { runtime::close_output_file(0); }, "Unprintable error", 0},
     };
     for (const SpaceCase& c : cases) {
         TestBackend backend;
@@ -416,6 +417,7 @@ TEST(RunTimeError, FixedSpaceAndChannelNumbersAreChecked) {
         runtime::termination = runtime::TerminationState{};
         runtime::termination.running = true;
         runtime::reset_channels();
+        runtime::reset_console();
         runtime::close_files_with(runtime::close_all_channels);  // as start-up does
         EXPECT_THROW(c.operation(), platform::Terminated) << c.what;
         EXPECT_EQ(backend.exit_code, 255) << c.what;
