@@ -289,25 +289,47 @@ TEST(Terminal, DrawsOnTheNarrowestAndOnATallScreen) {
 }
 
 // Also with a description that has no scroll forward (ind): a line end
-// scrolls the region then.
+// scrolls the region then; and with one whose ind is ESC D, which is sent
+// in its place. Either way once a day.
 TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
-    const char* const setups[] = {
-        "",
-        "infocmp -1 screen | grep -v '^[[:space:]]*ind=' > noind.src && tic -o \"$PWD/ti\" noind.src && "
-        "export TERMINFO=\"$PWD/ti\" && ! infocmp -1 screen | grep -q '^[[:space:]]*ind=' || exit 1"};
-    for (const std::string setup : setups) {
-        Pane pane(40, 5, "screen", setup);
-        ASSERT_EQ(pane.wait(), 0) << setup;
+    struct Case {
+        const char* term;
+        const char* setup;
+        const char* scroll;
+    };
+    const Case cases[] = {
+        {"screen", "", "\n"},
+        {"screen",
+         "infocmp -1 screen | grep -v '^[[:space:]]*ind=' > noind.src && tic -o \"$PWD/ti\" noind.src && "
+         "export TERMINFO=\"$PWD/ti\" && ! infocmp -1 screen | grep -q '^[[:space:]]*ind=' || exit 1",
+         "\n"},
+        {"screen-ind",
+         "printf 'screen-ind|scroll forward by ESC D, ind=\\\\ED, use=screen,\\n' > ind.src && "
+         "tic -o \"$PWD/ti\" ind.src && export TERMINFO=\"$PWD/ti\" || exit 1",
+         "\033D"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.term) + " " + c.setup;
+        Pane pane(40, 5, c.term, c.setup);
+        ASSERT_EQ(pane.wait(), 0) << what;
         const std::vector<std::string> expected{"   " + progress_line(29), "   " + progress_line(30),
                                                 "   " + progress_line(31), "", "bottom-row"};
-        EXPECT_EQ(pane.screen(), expected) << setup;
-        EXPECT_EQ(pane.cursor(), "0,3\n") << setup;
-        EXPECT_TRUE(pane.terminal_settings_kept()) << setup;
+        EXPECT_EQ(pane.screen(), expected) << what;
+        EXPECT_EQ(pane.cursor(), "0,3\n") << what;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << what;
+        const std::string output = pane.output();
+        const auto count = [&output](const std::string& text) {
+            int found = 0;
+            for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++found;
+            return found;
+        };
+        EXPECT_EQ(count(c.scroll), 31) << what;
+        EXPECT_EQ(count("\n"), c.scroll == std::string("\n") ? 31 : 0) << what;
         // The scroll region is put back: later output scrolls the bottom row away.
         pane.print_more_lines();
         const std::vector<std::string> after = pane.screen();
-        EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0) << setup;
-        EXPECT_EQ(after.back(), "end") << setup;
+        EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0) << what;
+        EXPECT_EQ(after.back(), "end") << what;
     }
 }
 
