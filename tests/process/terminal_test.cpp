@@ -736,12 +736,17 @@ TEST(TerminalHostile, InterpretedCursorAddressesReadOnlyWhatTheyWrote) {
 // and ones that clamp the column or the row at the last one, which still
 // tell the far corner from the place to its left and the one above.
 TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
+    // A delay too long for the clear's text to be kept once: it is worked
+    // out on every row.
+    const std::string long_delay =
+        "long-el|clear to the end of a line with a long delay, el=\\E[K$<" + std::string(300, '0') + "1>, use=screen,";
     struct Case {
         const char* term;
-        const char* description;
+        std::string description;
         const char* size;
     };
     const Case cases[] = {
+        {"long-el", long_delay, ""},
         {"wide", "wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,", ""},
         {"wide", "wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
          "stty rows 0 cols 0; export LINES=24; unset COLUMNS"},
@@ -755,7 +760,7 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
     for (const Case& c : cases) {
         const std::string wide = std::string(c.term) == "wide" ? " && test \"$(od -An -to2 -N2 ti/w/wide)\" = ' 001036'"
                                                                : "";
-        const std::string compile = std::string("printf '%s\\n' '") + c.description +
+        const std::string compile = "printf '%s\\n' '" + c.description +
                                     "' > odd.src && tic -o \"$PWD/ti\" odd.src && export TERMINFO=\"$PWD/ti\"" + wide +
                                     " || exit 1; " + c.size;
         Pane pane(80, 24, c.term, compile);
