@@ -828,13 +828,14 @@ TEST(TerminalHostile, StalledNonBlockingTerminalIsWaitedFor) {
 // scroll region's setting, then let go): at the end the scroll region is the
 // whole screen at its new size, so later output scrolls every row, and the
 // cursor goes back to row 4, where the run left it, or to the last row of a
-// window made shorter than that (screen's csr and cup, worked out by hand).
+// window made shorter than that, one row even (screen's csr and cup, worked
+// out by hand).
 TEST(TerminalHostile, ScrollRegionFollowsAResizeDuringTheRun) {
     struct Case {
         int rows;
         const char* put_back;
     };
-    const Case cases[] = {{8, "\033[1;8r\033[4;1H"}, {3, "\033[1;3r\033[3;1H"}};
+    const Case cases[] = {{8, "\033[1;8r\033[4;1H"}, {3, "\033[1;3r\033[3;1H"}, {1, "\033[1;1r\033[1;1H"}};
     for (const Case& c : cases) {
         Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=[1;4r", "GRIDGEN_CUT_NOTE=cut"},
                   CUT_TERMINAL_WRITE_LIBRARY);
@@ -938,27 +939,29 @@ TEST(TerminalHostile, FaultAfterATerminalTookPartOfAWrite) {
 }
 
 // The same on a five-row screen, whose window scrolls, at day 2's line, and
-// the window made three columns narrow at the prompt: the scroll region goes
-// back to the whole screen and the cursor to where the run left it, row 4,
-// column 4, or rather to the last column (screen's csr and cup, worked out
-// by hand).
+// the window made three columns narrow at the prompt, or one: the scroll
+// region goes back to the whole screen and the cursor to where the run left
+// it, row 4, column 4, or rather to the last column (screen's csr and cup,
+// worked out by hand).
 TEST(TerminalHostile, FaultInAScrolledWindowPutsTheCursorBackWithin) {
-    Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=Day 2", "GRIDGEN_CUT_FAULT=1"},
-              CUT_TERMINAL_WRITE_LIBRARY);
-    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
-    pane.resize(3, 5);
-    for (int i = 0; i < 100 && !pane.ended(); ++i) {
-        pane.send_keys("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::pair<int, std::string> cases[] = {{3, "\033[1;5r\033[4;3H"}, {1, "\033[1;5r\033[4;1H"}};
+    for (const auto& [columns, put_back] : cases) {
+        Pane pane(40, 5, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=Day 2", "GRIDGEN_CUT_FAULT=1"},
+                  CUT_TERMINAL_WRITE_LIBRARY);
+        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << columns;
+        pane.resize(columns, 5);
+        for (int i = 0; i < 100 && !pane.ended(); ++i) {
+            pane.send_keys("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(pane.wait(), 255) << columns;
+        // The shell may echo a key after the end.
+        const std::string output = pane.output();
+        const std::size_t at = output.rfind("\033[1;5r");
+        ASSERT_NE(at, std::string::npos) << columns;
+        EXPECT_EQ(output.substr(at, put_back.size()), put_back) << columns;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << columns;
     }
-    EXPECT_EQ(pane.wait(), 255);
-    // The shell may echo a key after the end.
-    const std::string output = pane.output();
-    const std::string put_back = "\033[1;5r\033[4;3H";
-    const std::size_t at = output.rfind("\033[1;5r");
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(output.substr(at, put_back.size()), put_back);
-    EXPECT_TRUE(pane.terminal_settings_kept());
 }
 
 // A terminal handed over in a direction the program does not use it in:
