@@ -645,6 +645,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=1001"},
                           {"screen", "stty cols 1"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=2"},
+                          {"screen", "stty rows 0 cols 0; export LINES=1 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=24x COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=8:"}};
     for (const Case& c : cases) {
