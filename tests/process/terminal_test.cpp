@@ -737,17 +737,19 @@ TEST(TerminalHostile, InterpretedCursorAddressesReadOnlyWhatTheyWrote) {
 // and ones that clamp the column or the row at the last one, which still
 // tell the far corner from the place to its left and the one above.
 TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
-    // A delay too long for the clear's text to be kept once: it is worked
-    // out on every row.
-    const std::string long_delay =
-        "long-el|clear to the end of a line with a long delay, el=\\E[K$<" + std::string(300, '0') + "1>, use=screen,";
+    // A clear to the end of a line too long to be kept once, 270 bytes and a
+    // delay: it is worked out on every row, and sent whole.
+    std::string clears;
+    for (int i = 0; i < 90; ++i) clears += "\\E[K";
+    const std::string long_clear =
+        "long-el|a long clear to the end of a line, el=" + clears + "$<" + std::string(300, '0') + "1>, use=screen,";
     struct Case {
         const char* term;
         std::string description;
         const char* size;
     };
     const Case cases[] = {
-        {"long-el", long_delay, ""},
+        {"long-el", long_clear, ""},
         {"wide", "wide|32-bit numbers, colors#0x1000000, pairs#0x10000, use=screen,", ""},
         {"wide", "wide|the largest 32-bit number, lines#2147483647, cols#80, colors#0x1000000, use=screen,",
          "stty rows 0 cols 0; export LINES=24; unset COLUMNS"},
@@ -768,7 +770,16 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
         ASSERT_EQ(pane.wait(), 0) << c.description;
         EXPECT_EQ(pane.screen(), last_day_screen()) << c.description;
         EXPECT_EQ(pane.cursor(), "0,4\n") << c.description;
-        EXPECT_EQ(pane.output().find('<'), std::string::npos) << c.description << ": padding was sent";
+        const std::string output = pane.output();
+        EXPECT_EQ(output.find('<'), std::string::npos) << c.description << ": padding was sent";
+        if (std::string(c.term) == "long-el") {
+            // The clear of the window's 23 rows, 90 clears each.
+            int found = 0;
+            for (std::size_t at = output.find("\033[K"); at != std::string::npos; at = output.find("\033[K", at + 1)) {
+                ++found;
+            }
+            EXPECT_EQ(found, 23 * 90);
+        }
     }
 }
 
