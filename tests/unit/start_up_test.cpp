@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "runtime/file_output.h"
 #include "test_support.h"
 
 namespace {
@@ -46,6 +47,18 @@ TEST(StartUp, DosVersions) {
         EXPECT_EQ(!backend.screen_rows.empty(), v.runs) << "the screen is cleared once the run begins";
         EXPECT_FALSE(backend.interrupts_ignored);
     }
+}
+
+// A run starts with its channels free, as a freshly loaded program does,
+// whatever a caller in the same process left open before it.
+TEST(StartUp, BeginsWithEveryChannelFree) {
+    TestBackend earlier;
+    platform::install_backend(earlier);
+    runtime::reset_channels();
+    runtime::open_output_file("OLD.DAT", 1, 10);
+    TestBackend backend;
+    EXPECT_EQ(testing_support::run_program(backend), 0);
+    EXPECT_EQ(backend.files.at(DAILY).bytes, MONTH);
 }
 
 TEST(StartUp, SetUpFailuresGiveTheTextAlone) {
