@@ -62,6 +62,7 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         {"sharing violation", "open", 1, Fault::error(5, 0x20), true, "Permission denied", "0020"},
         {"lock violation", "open", 1, Fault::error(5, 0x21), true, "Permission denied", "0020"},
         {"other open error", "open", 1, Fault::error(15, 0x0F), true, "Too many files", "0020"},
+        {"open refused as an invalid function", "open", 1, Fault::error(1, 0x01), true, "Too many files", "0020"},
         {"directory full", "create", 1, Fault::error(5, 0x52), false, "Too many files", "0020"},
         {"create refused", "create", 1, Fault::error(5, 0x05), false, "Path/File access error", "0020"},
         {"create not found", "create", 1, Fault::error(2, 0x02), false, "File not found", "0020"},
