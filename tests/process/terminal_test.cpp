@@ -582,6 +582,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "bad-cup-if|cursor address with a condition left open, cup=\\E[%?%p1%t%p1%d;%p2%dH, use=screen,\n"
         "long-cup|cursor address past 255 bytes, cup=\\E[%i%p1%d;%p2%dH%p1%0300d, use=screen,\n"
         "corner-cup|past 255 bytes in the far corner only, cup=\\E[%i%p1%d;%p2%dH%p1%0249d, use=screen,\n"
+        "corner-256|256 bytes in the far corner, cup=\\E[%i%p1%d;%p2%dH%p1%0248d, use=screen,\n"
         "empty-cup|cursor address that sends nothing, cup=%p1%Pa%p2%Pb, use=screen,\n"
         "pad-cup|cursor address of padding alone, cup=$<5>, use=screen,\n"
         "home-cup|cursor address without parameters, cup=\\E[H, use=screen,\n"
@@ -628,6 +629,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"bad-cup-if", compile},
                           {"long-cup", compile},
                           {"corner-cup", compile},
+                          {"corner-256", compile},
                           {"empty-cup", compile},
                           {"pad-cup", compile},
                           {"home-cup", compile},
