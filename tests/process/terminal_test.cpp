@@ -796,8 +796,8 @@ TEST(TerminalHostile, FifoInThePlaceOfADescription) {
 }
 
 // The window's own size wins over LINES and COLUMNS; they count only where
-// the terminal reports no size, and the description's lines and cols fill
-// in what they leave out.
+// the terminal reports no size (a window of 0 rows or 0 columns is none),
+// and the description's lines and cols fill in what they leave out.
 TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     std::vector<std::string> ten_rows = last_day_screen();
     for (int row = 9; row < 23; ++row) ten_rows[row] = "fill" + std::to_string(row + 1);
@@ -813,6 +813,8 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
                           {"export LINES=10 COLUMNS=40", last_day_screen()},
                           {"stty rows 0 cols 0; export LINES=10 COLUMNS=40", ten_rows},
                           {"stty rows 0 cols 0", last_day_screen()},
+                          {"stty rows 0", last_day_screen()},
+                          {"stty cols 0", last_day_screen()},
                           {ten_described + "stty rows 0 cols 0; export COLUMNS=40", ten_rows, "ten"}};
     for (const Case& c : cases) {
         Pane pane(80, 24, c.term, c.setup);
