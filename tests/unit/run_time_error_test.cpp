@@ -50,7 +50,6 @@ struct Case {
 
 // The error number each failure becomes, and the call site reported.
 TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
-    using platform::CRIT_NOT_READY;
     const Case cases[] = {
         {"drive not valid", "locate", 1, Fault::error(15, 0x0F), false, "Device unavailable", "0020"},
         {"directory unreadable", "locate", 1, Fault::error(3, 0x03), true, "Device unavailable", "0020"},
@@ -78,10 +77,8 @@ TEST(RunTimeError, EachFailureGivesItsMessageAndCallSite) {
         {"unit not recognised", "open", 1, Fault::critical_error(0x01, true), false, "Device unavailable", "0020"},
         {"out of paper", "write 1", 1, Fault::critical_error(0x09, false), false, "Out of paper", "0040"},
         {"write fault", "write 5 175", 1, Fault::critical_error(0x0A, true), false, "Device fault", "0050"},
-        {"drive not ready", "write 5 175", 2, Fault::critical_error(CRIT_NOT_READY, true), false, "Disk not ready",
-         "0050"},
-        {"device not ready", "write 1", 4, Fault::critical_error(CRIT_NOT_READY, false), false, "Device timeout",
-         "0040"},
+        {"drive not ready", "write 5 175", 2, Fault::critical_error(0x02, true), false, "Disk not ready", "0050"},
+        {"device not ready", "write 1", 4, Fault::critical_error(0x02, false), false, "Device timeout", "0040"},
         {"medium not recognised", "open", 1, Fault::critical_error(0x07, true), false, "Disk-media error", "0020"},
         {"character device medium", "write 1", 1, Fault::critical_error(0x07, false), false, "Device I/O error",
          "0040"},
