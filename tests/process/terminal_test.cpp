@@ -333,6 +333,20 @@ TEST(Terminal, ScrollsTheWindowOfAFiveRowTerminal) {
     }
 }
 
+// A description without a scroll region (csr): the window cannot scroll, so
+// after each day its last row is blanked instead, and after day 31 the
+// window is blank; the cursor stands at the start of that row.
+TEST(Terminal, BlanksTheLastRowWithoutAScrollRegion) {
+    Pane pane(40, 5, "no-csr",
+              "printf 'no-csr|no scroll region, csr@, use=screen,\\n' > nocsr.src && tic -o \"$PWD/ti\" nocsr.src && "
+              "export TERMINFO=\"$PWD/ti\" || exit 1");
+    ASSERT_EQ(pane.wait(), 0);
+    const std::vector<std::string> expected{"", "", "", "", "bottom-row"};
+    EXPECT_EQ(pane.screen(), expected);
+    EXPECT_EQ(pane.cursor(), "0,3\n");
+    EXPECT_TRUE(pane.terminal_settings_kept());
+}
+
 // No usable cursor or too small a screen: plain lines, no control sequences.
 TEST(Terminal, PlainLinesWhereTheCursorCannotBePlaced) {
     struct Case {
