@@ -802,6 +802,29 @@ TEST(Hostile, NonBlockingStandardOutputIsWaitedFor) {
     }
 }
 
+// SIGTERM landing just as the wait on that output ends, when its reader has
+// made room (the preloaded shim sends it there): the run ends by the signal
+// and sends nothing more, the progress line of day 1 that it waited with
+// included.
+TEST(Hostile, StopSignalAsTheWaitOnANonBlockingOutputEnds) {
+    TempDir dir;
+    SmallPipe pipe(0, true);
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = pipe.write_end;
+    options.preload = STOP_AT_CALL_LIBRARY;
+    options.environment = {"GRIDGEN_STOP_AT=poll"};
+    process::Child running = process::start_gridgen(options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pipe.close_write_end();
+    const std::string shown = pipe.drain();
+    const process::Outcome outcome = process::finish_gridgen(running);
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    ASSERT_GE(shown.size(), pipe.filler);
+    EXPECT_EQ(shown.substr(pipe.filler), "") << "sent after the request";
+    EXPECT_EQ(process::read_file(dir.file("DAILY.DAT")), "");
+}
+
 // The same output whose reader goes away while the run waits on it: the
 // run fails there as on a pipe with no reader, and its report goes to
 // standard error.

@@ -3,7 +3,8 @@
 // before the system call, a moment no signal from outside can be aimed at.
 // GRIDGEN_STOP_AT names the call: "ppoll", or "write" for the first write
 // whose text holds GRIDGEN_STOP_BEFORE. The request is sent once; the call
-// then goes on as the system's own.
+// then goes on as the system's own. With "poll" the request lands instead
+// just as the first poll without a time limit ends, the wait over.
 #define _GNU_SOURCE
 // The shim defines ppoll, which a fortified header would declare inline.
 #undef _FORTIFY_SOURCE
@@ -40,4 +41,16 @@ int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout, cons
 int __ppoll_chk(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask, size_t size) {
     (void)size;
     return ppoll(fds, count, timeout, mask);
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout) {
+    struct timespec limit = {timeout / 1000, (long)(timeout % 1000) * 1000000};
+    const int n = (int)syscall(SYS_ppoll, fds, count, timeout < 0 ? NULL : &limit, NULL, 8);
+    if (timeout < 0) send_stop("poll");
+    return n;
+}
+
+int __poll_chk(struct pollfd* fds, nfds_t count, int timeout, size_t size) {
+    (void)size;
+    return poll(fds, count, timeout);
 }
