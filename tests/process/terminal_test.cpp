@@ -801,6 +801,21 @@ TEST(TerminalHostile, UnusualDescriptionsDrawTheScreen) {
     }
 }
 
+// A cursor address of one byte for each place (the place's number as a
+// character) tells each place from the one above and the one to its left:
+// the screen is drawn through it, day 1's line right after the byte that
+// tput gives for row 4, column 4.
+TEST(TerminalHostile, CursorAddressOfOneByteIsUsed) {
+    Pane pane(
+        80, 24, "one-byte",
+        "printf 'one-byte|a byte for each place, cup=%%p1%%{20}%%*%%p2%%+%%{32}%%+%%c, use=screen,\\n' > one.src && "
+        "tic -o \"$PWD/ti\" one.src && export TERMINFO=\"$PWD/ti\" && tput -T one-byte cup 3 3 > cup || exit 1");
+    ASSERT_EQ(pane.wait(), 0);
+    const std::string place = process::read_file(pane.file("cup"));
+    ASSERT_EQ(place.size(), 1u);
+    EXPECT_NE(pane.output().find(place + progress_line(1)), std::string::npos);
+}
+
 // A FIFO in the place of the description, with no writer, holds nothing up:
 // it is passed over, and the system's description found after it.
 TEST(TerminalHostile, FifoInThePlaceOfADescription) {
