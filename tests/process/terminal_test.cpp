@@ -583,9 +583,10 @@ std::string plain_lines() { return progress_lines(31, "\r\r\n"); }
 // out), compiled into a TERMINFO of their own, one without a clear to the
 // end of a line, one whose cursor address lacks its NUL, a copy of screen
 // without a cursor address in a folder named in hexadecimal, a TERM that
-// starts with a dot (whole descriptions of that name there), and a terminal
-// with no size of its own and an unbelievable LINES or COLUMNS (too large, or
-// not a number): plain lines, no control sequence.
+// starts with a dot or holds a / (whole descriptions of that name there),
+// cursor addresses that give rows 1 to 4 or columns 1 to 4 alike, and a
+// terminal with no size of its own and an unbelievable LINES or COLUMNS (too
+// large, or not a number): plain lines, no control sequence.
 TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string compile =
         "cat > bad.src <<'EOF'\n"
@@ -602,6 +603,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "home-cup|cursor address without parameters, cup=\\E[H, use=screen,\n"
         "row-cup|cursor address without the column, cup=\\E[%i%p1%dH, use=screen,\n"
         "column-cup|cursor address without the row, cup=\\E[%i%p2%dG, use=screen,\n"
+        "top-rows|rows 1 to 4 all at the 4th, cup=\\E[%?%p1%{3}%<%t4%e%p1%{1}%+%d%;;%p2%{1}%+%dH, use=screen,\n"
+        "left-columns|columns 1 to 4 all at the 4th, cup=\\E[%p1%{1}%+%d;%?%p2%{3}%<%t4%e%p2%{1}%+%d%;H, use=screen,\n"
         "no-el|no clear to the end of a line, el@, use=screen,\n"
         "csr-p3|scroll region with a third parameter, csr=\\E[%i%p1%d;%p3%dr, use=screen,\n"
         "big-lines|more lines than a 16-bit number holds, lines#65560, use=screen,\n"
@@ -632,6 +635,9 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
     const std::string dotted =
         "mkdir -p dt/2e && s=$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1) && "
         "cp \"$s\" dt/.screen && cp \"$s\" dt/2e/.screen && export TERMINFO=\"$PWD/dt\"";
+    const std::string slashed =
+        "mkdir -p dt/s/s && s=$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1) && "
+        "cp \"$s\" dt/s/s/screen && export TERMINFO=\"$PWD/dt\"";
     struct Case {
         const char* term;
         std::string setup;
@@ -649,6 +655,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"home-cup", compile},
                           {"row-cup", compile},
                           {"column-cup", compile},
+                          {"top-rows", compile},
+                          {"left-columns", compile},
                           {"no-el", compile},
                           {"csr-p3", compile},
                           {"big-lines", compile + "; stty rows 0 cols 0; unset LINES COLUMNS"},
@@ -658,6 +666,8 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {"cut-cup", cut_string},
                           // A name that starts with a dot, as "." and ".." do.
                           {".screen", dotted},
+                          // A name with a folder in it, a description there.
+                          {"s/screen", slashed},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=1001 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=1001"},
