@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/test/test_backend.h"
 #include "runtime/ends.h"
@@ -21,25 +22,45 @@ TEST(NumberToText, SignPositionThenDigits) {
     }
 }
 
+// A console on a terminal of size, for a program whose lines need a window
+// of needed_rows and 32 columns, cleared: the first console call.
+void clear_screen_of(platform::TestBackend& backend, platform::ScreenSize size, int needed_rows) {
+    platform::install_backend(backend);
+    backend.screen = size;
+    runtime::termination = runtime::TerminationState{};
+    runtime::termination.stdout_is_terminal = true;
+    runtime::reset_console();
+    runtime::need_screen_area(needed_rows, 32);
+    runtime::clear_screen();
+}
+
 // The screen or plain lines is chosen at the first console call and kept:
 // a window made too small later in the run does not turn the lines plain.
 TEST(Console, TheScreenIsChosenOnceForTheRun) {
     platform::TestBackend backend;
-    platform::install_backend(backend);
-    backend.screen = {25, 80};
-    runtime::termination = runtime::TerminationState{};
-    runtime::termination.stdout_is_terminal = true;
-    runtime::reset_console();
-    runtime::need_screen_area(4, 32);
-    runtime::clear_screen();
+    clear_screen_of(backend, {25, 80}, 4);
     // Narrower than the 32 columns needed.
-    // cppcheck-suppress redundantAssignment ; the first size was read by the console, through the backend
     // cppcheck-suppress unreadVariable ; read by the console through the installed backend
     backend.screen = {25, 20};
     runtime::locate_cursor(4, 1);
     runtime::print_console_line("day 1");
     EXPECT_EQ(backend.standard_output, "");
     EXPECT_EQ(backend.screen_rows[3].substr(0, 5), "day 1");
+    runtime::reset_console();
+}
+
+// After a clear the lines start at the top row, one a row: on a screen of 4
+// rows the first two take rows 1 and 2, and the cursor waits on row 3, the
+// window's last.
+TEST(Console, LinesAfterAClearStartAtTheTop) {
+    platform::TestBackend backend;
+    clear_screen_of(backend, {4, 40}, 3);
+    for (const char* line : {"a", "b"}) runtime::print_console_line(line);
+    std::vector<std::string> rows;
+    for (const std::string& row : backend.screen_rows) rows.push_back(row.substr(0, 1));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a", "b", " ", " "}));
+    EXPECT_EQ(backend.cursor_row, 2);
+    EXPECT_EQ(backend.standard_output, "");
     runtime::reset_console();
 }
 
