@@ -49,17 +49,31 @@ TEST(Console, TheScreenIsChosenOnceForTheRun) {
     runtime::reset_console();
 }
 
-// After a clear the lines start at the top row, one a row: on a screen of 4
-// rows the first two take rows 1 and 2, and the cursor waits on row 3, the
-// window's last.
-TEST(Console, LinesAfterAClearStartAtTheTop) {
+// First letters of the screen's rows.
+std::vector<std::string> row_starts(const platform::TestBackend& backend) {
+    std::vector<std::string> rows;
+    for (const std::string& row : backend.screen_rows) rows.push_back(row.substr(0, 1));
+    return rows;
+}
+
+// On a screen of 4 rows the window is rows 1 to 3. After a clear the lines
+// start at the top, one a row; a line on the last row, or below the window,
+// scrolls the window and leaves the cursor on its last row; a clear starts
+// at the top again.
+TEST(Console, LinesFromTheTopAfterAClearAndScrollsAtTheWindowsEnd) {
     platform::TestBackend backend;
     clear_screen_of(backend, {4, 40}, 3);
     for (const char* line : {"a", "b"}) runtime::print_console_line(line);
-    std::vector<std::string> rows;
-    for (const std::string& row : backend.screen_rows) rows.push_back(row.substr(0, 1));
-    EXPECT_EQ(rows, (std::vector<std::string>{"a", "b", " ", " "}));
+    EXPECT_EQ(row_starts(backend), (std::vector<std::string>{"a", "b", " ", " "}));
     EXPECT_EQ(backend.cursor_row, 2);
+    runtime::locate_cursor(4, 1);
+    runtime::print_console_line("z");
+    EXPECT_EQ(row_starts(backend), (std::vector<std::string>{"b", " ", " ", "z"}));
+    EXPECT_EQ(backend.cursor_row, 2);
+    runtime::clear_screen();
+    runtime::print_console_line("c");
+    EXPECT_EQ(row_starts(backend), (std::vector<std::string>{"c", " ", " ", "z"}));
+    EXPECT_EQ(backend.cursor_row, 1);
     EXPECT_EQ(backend.standard_output, "");
     runtime::reset_console();
 }
