@@ -521,14 +521,16 @@ TEST(Hostile, FifoWithAReaderGetsTheMonth) {
 // the run waits on the file as on a full standard output, and SIGTERM or
 // SIGHUP still ends it, with nothing more sent to the FIFO. The same where
 // the request comes while the run is stopped (SIGSTOP) in that wait and the
-// reader then takes everything: continued, the run ends by the request and
-// does not send the block the wait was for, though the FIFO has room now.
+// reader then takes everything: continued, the run ends by the request
+// (either one: SIGHUP's number is 1, where a test of the request against 0
+// is easily written as one) and does not send the block the wait was for,
+// though the FIFO has room now.
 TEST(Hostile, StopSignalWhileAFifoIsFull) {
     struct Case {
         int number;
         bool drained_while_stopped;
     };
-    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
         TempDir dir;
         const std::string fifo = dir.file("DAILY.DAT");
         const int reader = fifo_with_reader(fifo);
