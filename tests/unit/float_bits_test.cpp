@@ -35,7 +35,10 @@ TEST(BitsOfFloats, MatchTheHardwareConversions) {
                           {0.75f, 0, false},
                           {1e7f, 10'000'000, false},
                           {16777216.0f, 16'777'216, false},
-                          {4294967040.0f, 4'294'967'040u, false}};
+                          {4294967040.0f, 4'294'967'040u, false},
+                          // Past 32 bits the whole part stays at the largest there is.
+                          {4294967296.0f, 4'294'967'295u, false},
+                          {-1e30f, 4'294'967'295u, true}};
     for (const Case& c : cases) {
         bool negative = false;
         EXPECT_EQ(runtime::whole_part(c.value, negative), c.whole) << c.value;
