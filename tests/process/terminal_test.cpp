@@ -274,17 +274,31 @@ TEST(Terminal, ShowsTheLastDayAtRowFourAndKeepsTheBottomRow) {
 // The narrowest screen that holds the line of day 31, 32 columns, is drawn
 // on; one column fewer gives plain lines (below). So is a screen of 500
 // rows, whose clear is longer than the terminal's output buffer: every row
-// but the bottom one is blanked all the same.
+// but the bottom one is blanked all the same; and one of 960 rows cleared
+// by ESC [ 0 0 K, where the buffer fills one byte before the end of a
+// sequence.
 TEST(Terminal, DrawsOnTheNarrowestAndOnATallScreen) {
-    const std::pair<int, int> sizes[] = {{32, 24}, {80, 500}};
-    for (const auto& [columns, rows] : sizes) {
-        Pane pane(columns, rows, "screen");
-        ASSERT_EQ(pane.wait(), 0) << columns << "x" << rows;
-        std::vector<std::string> expected = blank_rows(rows - 1);
+    struct Case {
+        int columns;
+        int rows;
+        const char* term;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {32, 24, "screen", ""},
+        {80, 500, "screen", ""},
+        {80, 960, "el0",
+         "printf 'el0|clear by ESC [ 0 0 K, el=\\\\E[00K, use=screen,\\n' > el0.src && tic -o \"$PWD/ti\" el0.src && "
+         "export TERMINFO=\"$PWD/ti\" || exit 1"},
+    };
+    for (const Case& c : cases) {
+        Pane pane(c.columns, c.rows, c.term, c.setup);
+        ASSERT_EQ(pane.wait(), 0) << c.columns << "x" << c.rows;
+        std::vector<std::string> expected = blank_rows(c.rows - 1);
         expected[3] = "   " + progress_line(31);
         expected.push_back("bottom-row");
-        EXPECT_EQ(pane.screen(), expected) << columns << "x" << rows;
-        EXPECT_EQ(pane.cursor(), "0,4\n") << columns << "x" << rows;
+        EXPECT_EQ(pane.screen(), expected) << c.columns << "x" << c.rows;
+        EXPECT_EQ(pane.cursor(), "0,4\n") << c.columns << "x" << c.rows;
     }
 }
 
