@@ -641,6 +641,33 @@ TEST(Hostile, StopSignalWhileTheTerminalIsStalled) {
     }
 }
 
+// A terminal that takes only part of a write (the preloaded shim cuts the
+// progress line of day 1 after "Day 1", and stalls the terminal there where
+// the system lets it): once it moves again the write goes on from the byte
+// where it stopped, and the screen gets every line once, nothing more.
+TEST(Hostile, TerminalWriteCutShortGoesOnWhereItStopped) {
+    TempDir dir;
+    process::Terminal terminal;
+    Options options;
+    options.directory = dir.path();
+    options.standard_output_fd = terminal.side();
+    options.preload = CUT_TERMINAL_WRITE_LIBRARY;
+    options.environment = {"GRIDGEN_CUT_AFTER=Day 1", "GRIDGEN_CUT_NOTE=" + dir.file("cut")};
+    process::Child running = process::start_gridgen(options);
+    std::string note;
+    for (int i = 0; i < 400 && note != "stalled" && note != "not stalled"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        note = process::read_file(dir.file("cut"));
+    }
+    terminal.type("\x11");
+    const bool ended = process::ends(running.pid);
+    const process::Outcome outcome = process::finish_gridgen(running);
+    ASSERT_TRUE(note == "stalled" || note == "not stalled") << "the write was not cut";
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(terminal.shown(), progress_lines(31, "\r\r\n"));
+}
+
 // A second stop request while the end that the first asked for waits: the
 // first request ends the wait on a full FIFO, DAILY.DAT, and the screen's
 // put-back after it meets a terminal stalled by Ctrl-S; SIGHUP then changes
