@@ -470,6 +470,21 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
     }
 }
 
+// Keys typed during the run do not answer the prompt, and what the key
+// that does leaves behind goes with it: nothing reaches the shell.
+TEST(RunTimeError, ThePromptWaitsForAKeyTypedAfterIt) {
+    TestBackend backend;
+    backend.stdin_terminal = true;
+    backend.stdout_terminal = true;
+    backend.files[DAILY] = {"old", true};
+    backend.keyboard_bytes = 2;
+    backend.key_rest = 2;
+    EXPECT_EQ(testing_support::run_program(backend), 255);
+    EXPECT_EQ(backend.keys_waited, 1);
+    EXPECT_FALSE(backend.waited_on_typed_ahead);
+    EXPECT_EQ(backend.keyboard_bytes, 0);
+}
+
 TEST(RunTimeError, MessageTexts) {
     EXPECT_EQ(runtime::message_text(static_cast<runtime::RunTimeError>(61)), "Disk full");
     EXPECT_EQ(runtime::message_text(static_cast<runtime::RunTimeError>(75)), "Path/File access error");

@@ -119,10 +119,17 @@ public:
     ExtendedError extended_error() override { return extended_error_; }
     void reset_disks() override { log.push_back("reset disks"); }
 
-    void flush_keyboard() override {}
+    // Bytes waiting in the keyboard's buffer: keys typed during the run, then
+    // what the key that ends the wait leaves (an arrow key sends three).
+    int keyboard_bytes = 0;
+    int key_rest = 0;
+    bool waited_on_typed_ahead = false;  // the wait ended by a key already there
+    void flush_keyboard() override { keyboard_bytes = 0; }
     bool stop_at_key = false;  // a stop request ends the wait for a key
     void wait_for_key_without_echo() override {
         ++keys_waited;
+        waited_on_typed_ahead = keyboard_bytes > 0;
+        keyboard_bytes = waited_on_typed_ahead ? keyboard_bytes - 1 : key_rest;
         if (stop_at_key) stop_pending = true;
     }
     void pause_before_prompt() override {}
