@@ -936,7 +936,8 @@ TEST(TerminalHostile, ScrollRegionFollowsAResizeDuringTheRun) {
 // character of the shell's is taken into a sequence left open. A terminal
 // that stays stalled is waited for a bounded time only: the program still
 // ends by the signal, also in the clear of a 1000-row screen, which fills the
-// terminal's buffer more than once. Both hold where /proc is hidden too.
+// terminal's buffer more than once. Both hold where /proc is hidden too. A
+// window made taller meanwhile gets the whole screen as its scroll region.
 TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
     const std::string hidden = without_proc();
     struct Case {
@@ -946,8 +947,10 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         bool hide_proc;
         const char* signal = "TERM";
         int number = SIGTERM;
+        int resized = 0;  // the window's rows after the cut, if it is resized
     };
     const Case cases[] = {{5, "[1;4r", true, false},
+                          {5, "[1;4r", true, false, "TERM", SIGTERM, 8},
                           {24, "[4;", true, false},
                           {5, "[1;4r", false, false},
                           {24, "[4;", true, true},
@@ -963,6 +966,7 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         const std::string note = pane.cut_note();
         ASSERT_TRUE(note == "stalled" || note == "not stalled") << c.cut_after << ": the write was not cut";
         if (note != "stalled") GTEST_SKIP() << "the system refuses a character pushed into the terminal's input";
+        if (c.resized != 0) pane.resize(40, c.resized);
         pane.signal_program(c.signal);
         if (!c.moves_again) {
             // The program ends while the terminal is still stalled; the
@@ -979,7 +983,10 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
         const std::vector<std::string> after = pane.screen();
         EXPECT_TRUE(std::find(after.begin(), after.end(), "end") != after.end())
             << c.cut_after << ": a sequence left open took a character";
-        if (c.rows == 5) {
+        if (c.resized != 0) {
+            ASSERT_EQ(after.size(), static_cast<std::size_t>(c.resized));
+            EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole resized screen";
+        } else if (c.rows == 5) {
             EXPECT_EQ(after.back(), "end") << "the scroll region is not the whole screen";
             EXPECT_EQ(std::count(after.begin(), after.end(), "bottom-row"), 0);
         }
