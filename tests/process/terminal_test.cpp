@@ -994,26 +994,29 @@ TEST(TerminalHostile, StopSignalWhileATerminalWriteIsCut) {
 }
 
 // A terminal that takes part of the write of day 1's progress line and then
-// fails the write with an I/O error, once: the part it did not take goes out
-// before the report, so day 1's line stands whole above it.
+// fails the write with an I/O error, once: the part it did not take (all but
+// "Generating", or its last byte alone) goes out before the report, so day
+// 1's line stands whole above it.
 TEST(TerminalHostile, FaultAfterATerminalTookPartOfAWrite) {
-    Pane pane(80, 24, "screen", "", "0", false, {"GRIDGEN_CUT_AFTER=Generating", "GRIDGEN_CUT_FAULT=1"},
-              CUT_TERMINAL_WRITE_LIBRARY);
-    ASSERT_TRUE(pane.shows("Hit any key to return to system"));
-    std::vector<std::string> expected = blank_rows(23);
-    expected[3] = "   " + progress_line(1);
-    expected[4] = testing_support::report_line("Device fault", "0040");
-    expected[6] = "Hit any key to return to system";
-    expected.push_back("bottom-row");
-    EXPECT_EQ(pane.screen(), expected);
-    // A key typed in the prompt's pause is passed over: keys until one counts
-    // (the shell may echo one more).
-    for (int i = 0; i < 100 && !pane.ended(); ++i) {
-        pane.send_keys("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const char* cut : {"Generating", "Day "}) {
+        Pane pane(80, 24, "screen", "", "0", false, {std::string("GRIDGEN_CUT_AFTER=") + cut, "GRIDGEN_CUT_FAULT=1"},
+                  CUT_TERMINAL_WRITE_LIBRARY);
+        ASSERT_TRUE(pane.shows("Hit any key to return to system")) << cut;
+        std::vector<std::string> expected = blank_rows(23);
+        expected[3] = "   " + progress_line(1);
+        expected[4] = testing_support::report_line("Device fault", "0040");
+        expected[6] = "Hit any key to return to system";
+        expected.push_back("bottom-row");
+        EXPECT_EQ(pane.screen(), expected) << cut;
+        // A key typed in the prompt's pause is passed over: keys until one
+        // counts (the shell may echo one more).
+        for (int i = 0; i < 100 && !pane.ended(); ++i) {
+            pane.send_keys("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(pane.wait(), 255) << cut;
+        EXPECT_TRUE(pane.terminal_settings_kept()) << cut;
     }
-    EXPECT_EQ(pane.wait(), 255);
-    EXPECT_TRUE(pane.terminal_settings_kept());
 }
 
 // The same on a five-row screen, whose window scrolls, at day 2's line, and
