@@ -854,6 +854,8 @@ TEST(TerminalHostile, FifoInThePlaceOfADescription) {
 TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     std::vector<std::string> ten_rows = last_day_screen();
     for (int row = 9; row < 23; ++row) ten_rows[row] = "fill" + std::to_string(row + 1);
+    std::vector<std::string> nineteen_rows = last_day_screen();
+    for (int row = 18; row < 23; ++row) nineteen_rows[row] = "fill" + std::to_string(row + 1);
     const std::string ten_described =
         "printf 'ten|ten rows and no columns, lines#10, cols@, use=screen,\\n' > ten.src && "
         "tic -o \"$PWD/ti\" ten.src && export TERMINFO=\"$PWD/ti\"; ";
@@ -865,6 +867,7 @@ TEST(TerminalHostile, LinesAndColumnsCountOnlyWithoutAWindowSize) {
     const Case cases[] = {{"export LINES=50 COLUMNS=200", last_day_screen()},
                           {"export LINES=10 COLUMNS=40", last_day_screen()},
                           {"stty rows 0 cols 0; export LINES=10 COLUMNS=40", ten_rows},
+                          {"stty rows 0 cols 0; export LINES=19 COLUMNS=39", nineteen_rows},
                           {"stty rows 0 cols 0", last_day_screen()},
                           {"stty rows 0", last_day_screen()},
                           {"stty cols 0", last_day_screen()},
