@@ -470,14 +470,16 @@ TEST(RunTimeError, PromptOnlyWhenBothStandardHandlesAreTheConsole) {
     }
 }
 
-// Keys typed during the run do not answer the prompt, and what the key
-// that does leaves behind goes with it: nothing reaches the shell.
+// Keys typed during the run, or still arriving as the prompt appears (a
+// key held down), do not answer the prompt, and what the key that does
+// leaves behind goes with it: nothing reaches the shell.
 TEST(RunTimeError, ThePromptWaitsForAKeyTypedAfterIt) {
     TestBackend backend;
     backend.stdin_terminal = true;
     backend.stdout_terminal = true;
     backend.files[DAILY] = {"old", true};
     backend.keyboard_bytes = 2;
+    backend.typed_in_pause = 1;
     backend.key_rest = 2;
     EXPECT_EQ(testing_support::run_program(backend), 255);
     EXPECT_EQ(backend.keys_waited, 1);

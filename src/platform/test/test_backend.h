@@ -123,16 +123,21 @@ public:
     // what the key that ends the wait leaves (an arrow key sends three).
     int keyboard_bytes = 0;
     int key_rest = 0;
+    int typed_in_pause = 0;              // bytes that arrive by the end of the pause before the prompt
     bool waited_on_typed_ahead = false;  // the wait ended by a key already there
     void flush_keyboard() override { keyboard_bytes = 0; }
     bool stop_at_key = false;  // a stop request ends the wait for a key
     void wait_for_key_without_echo() override {
         ++keys_waited;
+        pause_before_prompt();  // what was on its way has arrived, pause or not
         waited_on_typed_ahead = keyboard_bytes > 0;
         keyboard_bytes = waited_on_typed_ahead ? keyboard_bytes - 1 : key_rest;
         if (stop_at_key) stop_pending = true;
     }
-    void pause_before_prompt() override {}
+    void pause_before_prompt() override {
+        keyboard_bytes += typed_in_pause;
+        typed_in_pause = 0;
+    }
 
     ScreenSize screen_size() override { return screen; }
     DosResult screen_clear_window() override;
