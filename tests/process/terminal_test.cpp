@@ -2,8 +2,10 @@
 // beforehand, read back with capture-pane.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,6 +223,29 @@ public:
     bool terminal_settings_kept() {
         const std::string before = process::read_file(dir_.file("stty.before"));
         return !before.empty() && before == process::read_file(dir_.file("stty.after"));
+    }
+
+    // What is left unread in the terminal's input: read as single keys
+    // through a descriptor of the test's own, the pane's settings put back.
+    std::string unread_input() {
+        const std::string tty = tmux("display-message -p '#{pane_tty}'");
+        const int fd = open(tty.substr(0, tty.find('\n')).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return "(the terminal did not open)";
+        termios kept{};
+        if (tcgetattr(fd, &kept) != 0) {
+            close(fd);
+            return "(the terminal's settings could not be read)";
+        }
+        termios keys = kept;
+        keys.c_lflag &= static_cast<tcflag_t>(~ICANON);  // a key without a line end can be read
+        keys.c_cc[VMIN] = 0;
+        keys.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &keys);
+        char buffer[64];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        tcsetattr(fd, TCSANOW, &kept);
+        close(fd);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
     }
 
 private:
@@ -1145,6 +1170,8 @@ TEST(TerminalHostile, EverySignalAtThePrompt) {
 }
 
 // A terminal whose input does not block: the prompt still waits for a key.
+// A key of several bytes (an arrow's escape sequence) is taken whole: what
+// is left of it does not reach the shell after the program.
 TEST(TerminalHostile, PromptWaitsOnANonBlockingTerminal) {
     Pane pane(80, 24, "screen",
               DIRECTORY_NAMED_DAILY +
@@ -1152,9 +1179,10 @@ TEST(TerminalHostile, PromptWaitsOnANonBlockingTerminal) {
     ASSERT_TRUE(pane.shows("Hit any key to return to system"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_FALSE(pane.ended()) << "the prompt returned without a key";
-    pane.send_keys("x");
+    pane.send_keys("Up");
     EXPECT_EQ(pane.wait(), 255);
     EXPECT_TRUE(pane.terminal_settings_kept());
+    EXPECT_EQ(pane.unread_input(), "") << "a part of the key was left for the shell";
 }
 
 }  // namespace
