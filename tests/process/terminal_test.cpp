@@ -676,7 +676,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
         "cp \"$s\" dt/.screen && cp \"$s\" dt/2e/.screen && export TERMINFO=\"$PWD/dt\"";
     const std::string slashed =
         "mkdir -p dt/s/s && s=$(find /usr/share/terminfo /lib/terminfo -name screen -type f | head -n 1) && "
-        "cp \"$s\" dt/s/s/screen && export TERMINFO=\"$PWD/dt\"";
+        "cp \"$s\" dt/s/s/screen && cp \"$s\" dt/screen && export TERMINFO=\"$PWD/dt\"";
     struct Case {
         const char* term;
         std::string setup;
@@ -707,6 +707,7 @@ TEST(TerminalHostile, MalformedDescriptionsGivePlainLines) {
                           {".screen", dotted},
                           // A name with a folder in it, a description there.
                           {"s/screen", slashed},
+                          {"/screen", slashed},
                           {"screen", "stty rows 0 cols 0; export LINES=100000 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=1001 COLUMNS=80"},
                           {"screen", "stty rows 0 cols 0; export LINES=24 COLUMNS=1001"},
