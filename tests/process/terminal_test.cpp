@@ -59,12 +59,15 @@ public:
         // cppcheck-suppress useInitializationList ; the session count goes up here, once per pane
         socket_ = "gridgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ostringstream script;
+        // Every wait of the pane's shell also ends when the test is gone, so
+        // that a test ended by its time limit leaves no tmux server behind.
+        const std::string test_alive = "kill -0 " + std::to_string(getpid()) + " 2>/dev/null";
         script << "cd " << quoted(dir_.path()) << " || exit 1\n"
                << setup << "\n"
                << "{ stty -g; " << BLOCKING << "; } > stty.before\n"
                << "i=1; while [ $i -lt " << rows << " ]; do printf 'fill%02d\\n' $i; i=$((i+1)); done\n"
                << "printf bottom-row\n"
-               << "while [ ! -f go ]; do sleep 0.05; done\n"
+               << "while [ ! -f go ]; do " << test_alive << " || exit 1; sleep 0.05; done\n"
                << "sleep " << pause_before << "\n"
                << (job_control ? "set -m\n" : "") << wrapper << " env " << (term.empty() ? "-u TERM" : "TERM=" + term)
                << " FAKETIME_DISABLE_SHM=1 TZ=UTC";
@@ -82,7 +85,7 @@ public:
         if (job_control) {
             // A job that stopped: the shell's own settings go back, as bash
             // puts them back for a stopped job, and fg continues it.
-            script << "while [ ! -f resume ]; do sleep 0.05; done\n"
+            script << "while [ ! -f resume ]; do " << test_alive << " || exit 1; sleep 0.05; done\n"
                    << "stty \"$(cat stty.before)\"\n"
                    << "touch restored\n"
                    << "fg >/dev/null\n"
@@ -91,9 +94,9 @@ public:
                    << "{ stty -g; " << BLOCKING << "; } > stty.after\n"
                    << "mv rc.part rc.fg\n";
         }
-        script << "while [ ! -f more ]; do sleep 0.05; done\n"
+        script << "while [ ! -f more ]; do " << test_alive << " || exit 1; sleep 0.05; done\n"
                << "printf '\\n\\n\\n\\n\\n\\nend'; touch more.done\n"
-               << "sleep 600\n";
+               << "while " << test_alive << "; do sleep 1; done\n";
         process::write_file(dir_.file("script"), script.str());
         tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " sh " +
              quoted(dir_.file("script")));
