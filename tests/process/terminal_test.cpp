@@ -154,6 +154,15 @@ public:
 
     bool ended() { return std::filesystem::exists(dir_.file("rc")); }
 
+    // A key every tenth of a second until gridgen ends: one typed in the
+    // prompt's pause is passed over, so keys go on until one counts.
+    void press_keys_until_ended() {
+        for (int i = 0; i < 100 && !ended(); ++i) {
+            send_keys("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     std::string file(const std::string& name) const { return dir_.file(name); }
 
     // Waits until a row of the screen reads text.
@@ -1040,12 +1049,8 @@ TEST(TerminalHostile, FaultAfterATerminalTookPartOfAWrite) {
         expected[6] = "Hit any key to return to system";
         expected.push_back("bottom-row");
         EXPECT_EQ(pane.screen(), expected) << cut;
-        // A key typed in the prompt's pause is passed over: keys until one
-        // counts (the shell may echo one more).
-        for (int i = 0; i < 100 && !pane.ended(); ++i) {
-            pane.send_keys("x");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        // The shell may echo one key more.
+        pane.press_keys_until_ended();
         EXPECT_EQ(pane.wait(), 255) << cut;
         EXPECT_TRUE(pane.terminal_settings_kept()) << cut;
     }
@@ -1063,10 +1068,7 @@ TEST(TerminalHostile, FaultInAScrolledWindowPutsTheCursorBackWithin) {
                   CUT_TERMINAL_WRITE_LIBRARY);
         ASSERT_TRUE(pane.shows("Hit any key to return to system")) << columns;
         pane.resize(columns, 5);
-        for (int i = 0; i < 100 && !pane.ended(); ++i) {
-            pane.send_keys("x");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        pane.press_keys_until_ended();
         EXPECT_EQ(pane.wait(), 255) << columns;
         // The shell may echo a key after the end.
         const std::string output = pane.output();
